@@ -1,0 +1,25 @@
+# Compiler settings shared by every target of the project.
+#
+# The reverb engine is specified in single precision with an exact order of
+# operations, so results must not depend on the optimiser: no contraction of
+# a * b + c into fused multiply-adds and no fast-math reassociation.
+
+add_library(lumbra_compiler_settings INTERFACE)
+add_library(lumbra::compiler_settings ALIAS lumbra_compiler_settings)
+
+target_compile_options(lumbra_compiler_settings INTERFACE
+    -ffp-contract=off
+    -fno-fast-math)
+
+# Warnings for our own code only; JUCE's sources are compiled separately.
+add_library(lumbra_warnings INTERFACE)
+add_library(lumbra::warnings ALIAS lumbra_warnings)
+target_compile_options(lumbra_warnings INTERFACE -Wall -Wextra)
+
+if(LUMBRA_SANITIZE)
+    add_compile_options(-fsanitize=${LUMBRA_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=${LUMBRA_SANITIZE})
+endif()
+
+# Every target gets the floating-point rules, JUCE's sources included.
+add_compile_options(-ffp-contract=off -fno-fast-math)

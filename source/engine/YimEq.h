@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ShelvingFilter.h"
+
+#include <atomic>
+
+namespace lumbra
+{
+
+/** The tone control in front of the plate: a high shelf at 200 Hz followed
+    by a low shelf at 1000 Hz, each with a gain control where 0 is -18 dB,
+    0.5 is 0 dB and 1 would be +18 dB.  Two samples of latency.
+
+    The gain controls are written by other threads while the audio thread
+    filters; each is one relaxed atomic float, read once per call.
+*/
+class YimEq
+{
+public:
+    YimEq() = default;
+
+    /** Rebuilds both stages for a sample rate (whole hertz) and puts the
+        controls back to 0 dB.  Called on the audio thread only. */
+    void rebuild (float sampleRate) noexcept;
+
+    void process (float* sample) noexcept
+    {
+        float s = *sample;
+        s = highShelf.process (s, highShelfFrequency, gainDbFor (highShelfGain.load (std::memory_order_relaxed)), 1.05f);
+        s = lowShelf.process (s, lowShelfFrequency, gainDbFor (lowShelfGain.load (std::memory_order_relaxed)), 1.05f);
+        *sample = s;
+    }
+
+    /** gainDb = R - 2 * R * (1 - g), computed as ((1 - g) * R), doubled,
+        subtracted from R. */
+    float gainDbFor (float control) const noexcept
+    {
+        const float range = static_cast<float> (highShelf.gainRangeDb);
+        const float cut = (1.0f - control) * range;
+        return range - cut * 2.0f;
+    }
+
+    ShelvingFilter highShelf { ShelvingFilter::Shape::highShelf, 44100.0f };
+    ShelvingFilter lowShelf { ShelvingFilter::Shape::lowShelf, 44100.0f };
+    std::atomic<float> lowShelfGain { 0.5f };
+    std::atomic<float> highShelfGain { 0.5f };
+    float lowShelfFrequency = 1000.0f;
+    float highShelfFrequency = 200.0f;
+};
+
+} // namespace lumbra
