@@ -17,8 +17,13 @@ add_library(lumbra::warnings ALIAS lumbra_warnings)
 target_compile_options(lumbra_warnings INTERFACE -Wall -Wextra)
 
 if(LUMBRA_SANITIZE)
-    add_compile_options(-fsanitize=${LUMBRA_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_compile_options(-fsanitize=${LUMBRA_SANITIZE} -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${LUMBRA_SANITIZE})
+
+    if(LUMBRA_SANITIZE MATCHES "undefined")
+        # Undefined behaviour fails the test instead of printing and going on.
+        add_compile_options(-fno-sanitize-recover=undefined)
+    endif()
 endif()
 
 # Every target gets the floating-point rules, JUCE's sources included.

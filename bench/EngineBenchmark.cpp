@@ -1,0 +1,187 @@
+// Cost of the reverb engine per stereo frame, next to JUCE's own reverb
+// measured in the same run, plus memory per engine and the cost of the
+// quiet tail after a loud burst (which must match the cost of noise: no
+// denormal slowdown).
+//
+// Run: build/bench/lumbra_engine_bench   (add --benchmark_repetitions=5 for spread)
+
+#include "ReverbEngine.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+    constexpr int framesPerIteration = 512;
+
+    struct StereoBlock
+    {
+        std::vector<float> left, right;
+
+        StereoBlock (int frames, float level, unsigned seed)
+            : left ((size_t) frames), right ((size_t) frames)
+        {
+            std::mt19937 random (seed);
+            std::uniform_real_distribution<float> uniform (-level, level);
+
+            for (int n = 0; n < frames; ++n)
+            {
+                left[(size_t) n] = uniform (random);
+                right[(size_t) n] = uniform (random);
+            }
+        }
+    };
+
+    void runEngine (lumbra::ReverbEngine& engine, StereoBlock& io, const StereoBlock& source)
+    {
+        io.left = source.left;
+        io.right = source.right;
+
+        for (size_t n = 0; n < io.left.size(); ++n)
+            engine.process (&io.left[n], &io.right[n]);
+    }
+
+    void engineNoise (benchmark::State& state, float rate, bool realStereo)
+    {
+        lumbra::ReverbEngine engine;
+        engine.initialize (rate);
+        engine.plate.realStereo = realStereo;
+
+        const StereoBlock source (framesPerIteration, 0.5f, 1);
+        StereoBlock io (framesPerIteration, 0.0f, 0);
+
+        for (auto _ : state)
+        {
+            runEngine (engine, io, source);
+            benchmark::DoNotOptimize (io.left.data());
+            benchmark::ClobberMemory();
+        }
+
+        state.SetItemsProcessed (state.iterations() * framesPerIteration);
+        state.counters["bytes_per_engine"] = (double) engine.getMemoryBytes();
+    }
+
+    void engineSilenceAfterBurst (benchmark::State& state, float rate)
+    {
+        lumbra::ReverbEngine engine;
+        engine.initialize (rate);
+        engine.plate.realStereo = true;
+        engine.plate.roomSize = 0.965f;
+
+        // Five seconds of loud noise, then twenty of silence: the tail is
+        // then far below audibility, where unguarded filters go denormal.
+        const StereoBlock burst (framesPerIteration, 1.0f, 2);
+        const StereoBlock silence (framesPerIteration, 0.0f, 0);
+        StereoBlock io (framesPerIteration, 0.0f, 0);
+        const int blocksPerSecond = (int) rate / framesPerIteration;
+
+        for (int b = 0; b < 5 * blocksPerSecond; ++b)
+            runEngine (engine, io, burst);
+
+        for (int b = 0; b < 20 * blocksPerSecond; ++b)
+            runEngine (engine, io, silence);
+
+        for (auto _ : state)
+        {
+            runEngine (engine, io, silence);
+            benchmark::DoNotOptimize (io.left.data());
+            benchmark::ClobberMemory();
+        }
+
+        state.SetItemsProcessed (state.iterations() * framesPerIteration);
+    }
+
+    void juceReverb (benchmark::State& state, float rate)
+    {
+        juce::Reverb reverb;   // default parameters
+        reverb.setSampleRate (rate);
+
+        const StereoBlock source (framesPerIteration, 0.5f, 1);
+        StereoBlock io (framesPerIteration, 0.0f, 0);
+
+        for (auto _ : state)
+        {
+            io.left = source.left;
+            io.right = source.right;
+            reverb.processStereo (io.left.data(), io.right.data(), framesPerIteration);
+            benchmark::DoNotOptimize (io.left.data());
+            benchmark::ClobberMemory();
+        }
+
+        state.SetItemsProcessed (state.iterations() * framesPerIteration);
+    }
+
+    void registerAll()
+    {
+        for (float rate : { 44100.0f, 48000.0f, 96000.0f })
+        {
+            const std::string suffix = "/" + std::to_string ((int) rate);
+            benchmark::RegisterBenchmark (("juce_Reverb" + suffix).c_str(), juceReverb, rate);
+            benchmark::RegisterBenchmark (("engine_real_stereo" + suffix).c_str(), engineNoise, rate, true);
+            benchmark::RegisterBenchmark (("engine_mono" + suffix).c_str(), engineNoise, rate, false);
+        }
+
+        benchmark::RegisterBenchmark ("engine_silence_after_burst/48000", engineSilenceAfterBurst, 48000.0f);
+    }
+
+    /** Prints the usual table, then ns per frame, the ratio to JUCE's reverb
+        at the same rate, and instances that fit in real time on one core. */
+    class SummaryReporter : public benchmark::ConsoleReporter
+    {
+    public:
+        void ReportRuns (const std::vector<Run>& runs) override
+        {
+            ConsoleReporter::ReportRuns (runs);
+
+            for (const auto& run : runs)
+                if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                    nsPerFrame[run.benchmark_name()] = run.GetAdjustedRealTime() / framesPerIteration;
+        }
+
+        void printSummary() const
+        {
+            std::printf ("\n%-36s %12s %14s %22s\n", "benchmark", "ns/frame", "x juce::Reverb", "real-time instances");
+
+            for (const auto& [name, ns] : nsPerFrame)
+            {
+                const auto slash = name.rfind ('/');
+                const std::string rate = name.substr (slash + 1);
+                const auto reference = nsPerFrame.find ("juce_Reverb/" + rate);
+                const double ratio = reference != nsPerFrame.end() ? ns / reference->second : 0.0;
+                const double instances = 1.0e9 / (ns * std::stod (rate));
+
+                std::printf ("%-36s %12.2f %14.2f %22.0f\n", name.c_str(), ns, ratio, instances);
+            }
+        }
+
+    private:
+        std::map<std::string, double> nsPerFrame;
+    };
+} // namespace
+
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+    registerAll();
+
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+    reporter.printSummary();
+
+    for (float rate : { 44100.0f, 96000.0f })
+    {
+        lumbra::ReverbEngine engine;
+        engine.initialize (rate);
+        std::printf ("memory per engine at %g Hz: %zu bytes\n", (double) rate, engine.getMemoryBytes());
+    }
+
+    benchmark::Shutdown();
+    return 0;
+}
