@@ -21,8 +21,11 @@ if(LUMBRA_SANITIZE)
     add_link_options(-fsanitize=${LUMBRA_SANITIZE})
 
     if(LUMBRA_SANITIZE MATCHES "undefined")
-        # Undefined behaviour fails the test instead of printing and going on.
-        add_compile_options(-fno-sanitize-recover=undefined)
+        # Undefined behaviour fails the test instead of printing and going on;
+        # float-to-int overflow (delay and ramp lengths) is not part of the
+        # "undefined" group, so it is named on its own.
+        add_compile_options(-fsanitize=float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow)
+        add_link_options(-fsanitize=float-cast-overflow)
     endif()
 endif()
 

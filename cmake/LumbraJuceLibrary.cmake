@@ -56,3 +56,4 @@ target_link_libraries(lumbra_juce PUBLIC
     Threads::Threads
     ${CMAKE_DL_LIBS}
     rt)
+set_target_properties(lumbra_juce PROPERTIES EXCLUDE_FROM_ALL ON)   # built only for the targets that need it

@@ -47,8 +47,18 @@ public:
         same sample (one-channel layouts). */
     void process (float* left, float* right) noexcept
     {
-        if (! (power.load (std::memory_order_relaxed) > 0.0f) || ! initialized)
+        if (! initialized)
             return;
+
+        if (! (power.load (std::memory_order_relaxed) > 0.0f))
+        {
+            // Bypassed: the samples and the network stay as they are.  The
+            // peaks see a silent wet output, which only lifts a value the
+            // meter may have left below zero.
+            raisePeak (outputPeaks[0], 0.0f);
+            raisePeak (outputPeaks[1], 0.0f);
+            return;
+        }
 
         const float u = dither.nextRandom() * 1e-9f;
         *left += u;
