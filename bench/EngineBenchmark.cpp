@@ -1,4 +1,5 @@
-// Cost of the reverb engine per stereo frame, next to JUCE's own reverb
+// Cost of the reverb engine per stereo frame (the lane-parallel build the
+// plug-in runs and the scalar reference), next to JUCE's own reverb
 // measured in the same run, plus memory per engine and the cost of the
 // quiet tail after a loud burst (which must match the cost of noise: no
 // denormal slowdown).
@@ -21,6 +22,9 @@ namespace
 {
     constexpr int framesPerIteration = 512;
 
+    /** The lane loop the plug-in would run on this machine. */
+    const lumbra::LaneInstructionSet bestLanes = lumbra::getLaneInstructionSet();
+
     struct StereoBlock
     {
         std::vector<float> left, right;
@@ -39,18 +43,19 @@ namespace
         }
     };
 
-    void runEngine (lumbra::ReverbEngine& engine, StereoBlock& io, const StereoBlock& source)
+    template <typename Engine>
+    void runEngine (Engine& engine, StereoBlock& io, const StereoBlock& source)
     {
         io.left = source.left;
         io.right = source.right;
-
-        for (size_t n = 0; n < io.left.size(); ++n)
-            engine.process (&io.left[n], &io.right[n]);
+        engine.processBlock (io.left.data(), io.right.data(), (int) io.left.size());
     }
 
-    void engineNoise (benchmark::State& state, float rate, bool realStereo)
+    template <typename Engine>
+    void engineNoise (benchmark::State& state, float rate, bool realStereo, lumbra::LaneInstructionSet lanes)
     {
-        lumbra::ReverbEngine engine;
+        lumbra::setLaneInstructionSet (lanes);
+        Engine engine;
         engine.initialize (rate);
         engine.plate.realStereo = realStereo;
 
@@ -68,9 +73,11 @@ namespace
         state.counters["bytes_per_engine"] = (double) engine.getMemoryBytes();
     }
 
+    template <typename Engine>
     void engineSilenceAfterBurst (benchmark::State& state, float rate)
     {
-        lumbra::ReverbEngine engine;
+        lumbra::setLaneInstructionSet (bestLanes);
+        Engine engine;
         engine.initialize (rate);
         engine.plate.realStereo = true;
         engine.plate.roomSize = 0.965f;
@@ -120,15 +127,30 @@ namespace
 
     void registerAll()
     {
+        using Fast = lumbra::ReverbEngine;
+        using Scalar = lumbra::ReferenceReverbEngine;
+        using lumbra::LaneInstructionSet;
+        const bool avx2 = lumbra::supportsLaneInstructionSet (LaneInstructionSet::avx2);
+
         for (float rate : { 44100.0f, 48000.0f, 96000.0f })
         {
             const std::string suffix = "/" + std::to_string ((int) rate);
             benchmark::RegisterBenchmark (("juce_Reverb" + suffix).c_str(), juceReverb, rate);
-            benchmark::RegisterBenchmark (("engine_real_stereo" + suffix).c_str(), engineNoise, rate, true);
-            benchmark::RegisterBenchmark (("engine_mono" + suffix).c_str(), engineNoise, rate, false);
+
+            for (bool realStereo : { true, false })
+            {
+                const std::string mode = realStereo ? "real_stereo" : "mono";
+
+                if (avx2)
+                    benchmark::RegisterBenchmark (("fast_avx2_" + mode + suffix).c_str(), engineNoise<Fast>, rate, realStereo, LaneInstructionSet::avx2);
+
+                benchmark::RegisterBenchmark (("fast_sse2_" + mode + suffix).c_str(), engineNoise<Fast>, rate, realStereo, LaneInstructionSet::baseline);
+                benchmark::RegisterBenchmark (("scalar_" + mode + suffix).c_str(), engineNoise<Scalar>, rate, realStereo, bestLanes);
+            }
         }
 
-        benchmark::RegisterBenchmark ("engine_silence_after_burst/48000", engineSilenceAfterBurst, 48000.0f);
+        benchmark::RegisterBenchmark ("fast_silence_after_burst/48000", engineSilenceAfterBurst<Fast>, 48000.0f);
+        benchmark::RegisterBenchmark ("scalar_silence_after_burst/48000", engineSilenceAfterBurst<Scalar>, 48000.0f);
     }
 
     /** Prints the usual table, then ns per frame, the ratio to JUCE's reverb

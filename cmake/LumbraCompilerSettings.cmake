@@ -9,7 +9,10 @@ add_library(lumbra::compiler_settings ALIAS lumbra_compiler_settings)
 
 target_compile_options(lumbra_compiler_settings INTERFACE
     -ffp-contract=off
-    -fno-fast-math)
+    -fno-fast-math
+    # The engine's eight-lane vectors live in inline code only; the note that
+    # passing them by value would differ between SSE and AVX builds is moot.
+    -Wno-psabi)
 
 # Warnings for our own code only; JUCE's sources are compiled separately.
 add_library(lumbra_warnings INTERFACE)

@@ -31,8 +31,10 @@ struct DelayTime
         if (delay > longest)
             delay = longest;
 
-        const float whole = std::floor (delay);
-        return { static_cast<int> (whole), delay - whole };
+        // The delay is at least 1 here, so truncation is the floor; it
+        // compiles to one conversion instead of a library call.
+        const int whole = static_cast<int> (delay);
+        return { whole, delay - static_cast<float> (whole) };
     }
 };
 

@@ -1,64 +1,90 @@
 #include "ReverbEngine.h"
 
-#include <cmath>
+#include <atomic>
 
 namespace lumbra
 {
 
-float ReverbEngine::effectiveSampleRate (float sampleRate) noexcept
+namespace
 {
-    if (! (sampleRate > 0.0f))
-        return defaultSampleRate;   // zero, negative or not a number
+    using FastEngine = BasicReverbEngine<FastPlateNetwork>;
 
-    if (sampleRate < minimumSampleRate)
-        return minimumSampleRate;
+    // Every function the loops call is inlined into them, so each copy runs
+    // entirely on its own instruction set.  The arithmetic is the same IEEE
+    // single-precision arithmetic in either (no fused multiply-adds: the
+    // whole project is built with -ffp-contract=off and AVX2 alone does not
+    // enable FMA), so both give the same bits.
 
-    if (sampleRate > maximumSampleRate)
-        return maximumSampleRate;   // also +infinity
-
-    return sampleRate;
-}
-
-void ReverbEngine::initialize (float sampleRate)
-{
-    const float rate = effectiveSampleRate (sampleRate);
-    const float plateRate = std::trunc (rate);
-
-    plate.build (plateRate);   // may throw before anything is replaced
-
-    drySmoother = ParameterSmoother (rate);
-    dither = RandomModulator (rate, 1);
-
-    for (int channel = 0; channel < 2; ++channel)
+    [[gnu::always_inline]] inline void stereoLoop (FastEngine& engine, float* left, float* right, int numSamples) noexcept
     {
-        outputPeaks[channel].store (0.0f, std::memory_order_relaxed);
-        meterLevels[channel].store (0.0f, std::memory_order_relaxed);
+        for (int n = 0; n < numSamples; ++n)
+            engine.process (left + n, right + n);
     }
 
-    dryLevel.store (1.0f, std::memory_order_relaxed);
-    wetLevel.store (0.5f, std::memory_order_relaxed);
-    stereoWidth.store (1.0f, std::memory_order_relaxed);
-    power.store (1.0f, std::memory_order_relaxed);
+    [[gnu::always_inline]] inline void monoLoop (FastEngine& engine, float* mono, int numSamples) noexcept
+    {
+        for (int n = 0; n < numSamples; ++n)
+            engine.process (mono + n, mono + n);
+    }
 
-    builtRate = rate;
-    initialized = true;
-}
+    void stereoBaseline (FastEngine& e, float* l, float* r, int n) noexcept { stereoLoop (e, l, r, n); }
+    void monoBaseline (FastEngine& e, float* m, int n) noexcept { monoLoop (e, m, n); }
 
-size_t ReverbEngine::getMemoryBytes() const noexcept
+    __attribute__ ((target ("avx2")))
+    void stereoAvx2 (FastEngine& e, float* l, float* r, int n) noexcept { stereoLoop (e, l, r, n); }
+
+    __attribute__ ((target ("avx2")))
+    void monoAvx2 (FastEngine& e, float* m, int n) noexcept { monoLoop (e, m, n); }
+
+    bool processorHasAvx2() noexcept
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2");
+    }
+
+    std::atomic<LaneInstructionSet>& chosenInstructionSet() noexcept
+    {
+        static std::atomic<LaneInstructionSet> chosen { processorHasAvx2() ? LaneInstructionSet::avx2
+                                                                          : LaneInstructionSet::baseline };
+        return chosen;
+    }
+} // namespace
+
+LaneInstructionSet getLaneInstructionSet() noexcept
 {
-    const auto& s = plate.sections;
-    size_t samples = (size_t) s.preDelayLeft.getLength() + (size_t) s.preDelayRight.getLength();
-
-    for (size_t i = 0; i < PlateNetwork::numCombs; ++i)
-        samples += (size_t) s.combsLeft[i].getLength() + (size_t) s.combsRight[i].getLength();
-
-    for (size_t i = 0; i < PlateNetwork::numSeries; ++i)
-        samples += (size_t) s.seriesAllpassesLeft[i].getLength() + (size_t) s.seriesAllpassesRight[i].getLength();
-
-    samples += (size_t) s.inverseAllpassLeft.getLength() + (size_t) s.inverseAllpassRight.getLength()
-             + (size_t) s.branchAllpassLeft.getLength() + (size_t) s.branchAllpassRight.getLength();
-
-    return samples * sizeof (float) + sizeof (ReverbEngine);
+    return chosenInstructionSet().load (std::memory_order_relaxed);
 }
+
+bool supportsLaneInstructionSet (LaneInstructionSet set) noexcept
+{
+    return set == LaneInstructionSet::baseline || processorHasAvx2();
+}
+
+void setLaneInstructionSet (LaneInstructionSet set) noexcept
+{
+    if (supportsLaneInstructionSet (set))
+        chosenInstructionSet().store (set, std::memory_order_relaxed);
+}
+
+template <>
+void BasicReverbEngine<FastPlateNetwork>::processBlock (float* left, float* right, int numSamples) noexcept
+{
+    if (getLaneInstructionSet() == LaneInstructionSet::avx2)
+        stereoAvx2 (*this, left, right, numSamples);
+    else
+        stereoBaseline (*this, left, right, numSamples);
+}
+
+template <>
+void BasicReverbEngine<FastPlateNetwork>::processBlock (float* mono, int numSamples) noexcept
+{
+    if (getLaneInstructionSet() == LaneInstructionSet::avx2)
+        monoAvx2 (*this, mono, numSamples);
+    else
+        monoBaseline (*this, mono, numSamples);
+}
+
+template class BasicReverbEngine<FastPlateNetwork>;
+template class BasicReverbEngine<PlateNetwork>;
 
 } // namespace lumbra

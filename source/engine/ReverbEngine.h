@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FastPlateNetwork.h"
 #include "ParameterSmoother.h"
 #include "PlateNetwork.h"
 #include "RandomModulator.h"
@@ -11,6 +12,12 @@ namespace lumbra
 {
 
 /** The whole plate reverb, one stereo sample pair per call, in place.
+
+    Two builds of it exist.  `ReverbEngine`, which the plug-in runs, has the
+    comb lines and their modulators in lanes (FastPlateNetwork);
+    `ReferenceReverbEngine` spells every line out as its own object
+    (PlateNetwork) and is the oracle the fast one is tested against.  Both
+    give the same output bit for bit.
 
     Threads.  initialize() and process() run on the audio thread only.  The
     parameter fields (dryLevel, wetLevel, stereoWidth, power and the plate's
@@ -28,7 +35,8 @@ namespace lumbra
     far above the top rate the modulators' ramp lengths reach zero.  Inside
     the range the rate is used as given.
 */
-class ReverbEngine
+template <typename Network>
+class BasicReverbEngine
 {
 public:
     static constexpr float defaultSampleRate = 44100.0f;
@@ -36,16 +44,38 @@ public:
     static constexpr float maximumSampleRate = 1536000.0f;
 
     /** Builds nothing: call initialize() before process(). */
-    ReverbEngine() = default;
+    BasicReverbEngine() = default;
 
     /** Builds (or rebuilds) everything for a sample rate and restores every
         default.  Allocates; an allocation failure propagates and leaves the
         running plate as it was. */
-    void initialize (float sampleRate);
+    void initialize (float sampleRate)
+    {
+        const float rate = effectiveSampleRate (sampleRate);
+
+        plate.build (std::trunc (rate));   // may throw before anything is replaced
+
+        drySmoother = ParameterSmoother (rate);
+        dither = RandomModulator (rate, 1);
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            outputPeaks[channel].store (0.0f, std::memory_order_relaxed);
+            meterLevels[channel].store (0.0f, std::memory_order_relaxed);
+        }
+
+        dryLevel.store (1.0f, std::memory_order_relaxed);
+        wetLevel.store (0.5f, std::memory_order_relaxed);
+        stereoWidth.store (1.0f, std::memory_order_relaxed);
+        power.store (1.0f, std::memory_order_relaxed);
+
+        builtRate = rate;
+        initialized = true;
+    }
 
     /** Processes one sample pair in place.  left and right may designate the
         same sample (one-channel layouts). */
-    void process (float* left, float* right) noexcept
+    [[gnu::always_inline]] void process (float* left, float* right) noexcept
     {
         if (! initialized)
             return;
@@ -66,9 +96,8 @@ public:
         const float inL = *left;
         const float inR = *right;
 
-        float netL, netR, sumL, sumR;
-        plate.formInput (inL, inR, netL, netR);
-        plate.process (netL, netR, sumL, sumR);
+        float sumL, sumR;
+        plate.process (inL, inR, sumL, sumR);
 
         *left = sumL;
         *right = sumR;
@@ -93,16 +122,47 @@ public:
         *right = inR * dry + outR;
     }
 
+    /** Processes a block of two channels in place, one sample after the
+        other: parameter changes still take effect from the next sample. */
+    void processBlock (float* left, float* right, int numSamples) noexcept
+    {
+        for (int n = 0; n < numSamples; ++n)
+            process (left + n, right + n);
+    }
+
+    /** Processes a block of one channel in place (both engine inputs are the
+        same sample location). */
+    void processBlock (float* mono, int numSamples) noexcept
+    {
+        for (int n = 0; n < numSamples; ++n)
+            process (mono + n, mono + n);
+    }
+
     /** The rate the engine was last built with, after the rules above. */
     float getSampleRate() const noexcept { return builtRate; }
 
-    /** Bytes of sample memory the current build holds. */
-    size_t getMemoryBytes() const noexcept;
+    /** Bytes the engine holds: the object and its delay memory. */
+    size_t getMemoryBytes() const noexcept
+    {
+        return sizeof (*this) + plate.getMemorySamples() * sizeof (float);
+    }
 
     /** The rate initialize() builds for when asked for sampleRate. */
-    static float effectiveSampleRate (float sampleRate) noexcept;
+    static float effectiveSampleRate (float sampleRate) noexcept
+    {
+        if (! (sampleRate > 0.0f))
+            return defaultSampleRate;   // zero, negative or not a number
 
-    PlateNetwork plate;
+        if (sampleRate < minimumSampleRate)
+            return minimumSampleRate;
+
+        if (sampleRate > maximumSampleRate)
+            return maximumSampleRate;   // also +infinity
+
+        return sampleRate;
+    }
+
+    Network plate;
     ParameterSmoother drySmoother;
     RandomModulator dither;
     std::atomic<float> dryLevel { 1.0f };
@@ -127,5 +187,32 @@ private:
 
 static_assert (std::atomic<float>::is_always_lock_free, "engine fields must be plain 32-bit stores");
 static_assert (std::atomic<bool>::is_always_lock_free, "engine fields must be plain stores");
+
+/** The lane-parallel block loop is built twice: for the x86-64 baseline
+    (SSE2) and for AVX2.  The AVX2 loop runs where the processor has AVX2;
+    tests and benchmarks may pick one explicitly.  Both give the same bits. */
+enum class LaneInstructionSet { baseline, avx2 };
+
+LaneInstructionSet getLaneInstructionSet() noexcept;
+bool supportsLaneInstructionSet (LaneInstructionSet) noexcept;
+
+/** Chooses the loop for every engine in the process; ignored when the
+    processor cannot run it.  Not for use while audio is running. */
+void setLaneInstructionSet (LaneInstructionSet) noexcept;
+
+template <>
+void BasicReverbEngine<FastPlateNetwork>::processBlock (float* left, float* right, int numSamples) noexcept;
+
+template <>
+void BasicReverbEngine<FastPlateNetwork>::processBlock (float* mono, int numSamples) noexcept;
+
+/** The engine the plug-in runs. */
+using ReverbEngine = BasicReverbEngine<FastPlateNetwork>;
+
+/** The readable reference build, for tests and as documentation. */
+using ReferenceReverbEngine = BasicReverbEngine<PlateNetwork>;
+
+extern template class BasicReverbEngine<FastPlateNetwork>;
+extern template class BasicReverbEngine<PlateNetwork>;
 
 } // namespace lumbra

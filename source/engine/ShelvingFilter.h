@@ -13,8 +13,9 @@ namespace lumbra
 
     The costly coefficient inputs (a double-precision power of ten, sin, cos
     and two square roots) are cached and recomputed only when the gain, the
-    frequency or Q changes; the coefficients themselves are formed on every
-    call from the cached values.
+    frequency or Q changes.  The coefficients are a pure function of those
+    cached values, so they are formed once per change as well: forming them
+    on every call would give the same bits five divisions later.
 */
 class ShelvingFilter
 {
@@ -24,12 +25,13 @@ public:
     ShelvingFilter() = default;
     ShelvingFilter (Shape shape, float sampleRate) noexcept;
 
-    float process (float input, float frequency, float gainDb, float q) noexcept
+    [[gnu::always_inline]] float process (float input, float frequency, float gainDb, float q) noexcept
     {
         if (! (cachedQ == q && cachedGainDb == gainDb && cachedFrequency == frequency))
+        {
             updateCache (frequency, gainDb, q);
-
-        updateCoefficients();
+            updateCoefficients();
+        }
 
         const float y = b0 * s1 + b1 * s2 + b2 * s3 - a1 * y1 - a2 * y2;
         shiftHistory (input);

@@ -23,7 +23,7 @@ public:
         controls back to 0 dB.  Called on the audio thread only. */
     void rebuild (float sampleRate) noexcept;
 
-    void process (float* sample) noexcept
+    [[gnu::always_inline]] void process (float* sample) noexcept
     {
         float s = *sample;
         s = highShelf.process (s, highShelfFrequency, gainDbFor (highShelfGain.load (std::memory_order_relaxed)), 1.05f);

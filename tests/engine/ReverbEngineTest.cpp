@@ -29,7 +29,8 @@ namespace
         return x;
     }
 
-    std::vector<Frame> run (ReverbEngine& engine, std::vector<Frame> x)
+    template <typename Engine>
+    std::vector<Frame> run (Engine& engine, std::vector<Frame> x)
     {
         for (auto& f : x)
             engine.process (&f.left, &f.right);
@@ -80,6 +81,12 @@ namespace
     }
 } // namespace
 
+template <typename Engine>
+class BothEngines : public ::testing::Test {};
+
+using EngineBuilds = ::testing::Types<ReverbEngine, ReferenceReverbEngine>;
+TYPED_TEST_SUITE (BothEngines, EngineBuilds);
+
 TEST (ReverbEngine, SectionLengthsAt441And48Kilohertz)
 {
     const struct
@@ -93,29 +100,29 @@ TEST (ReverbEngine, SectionLengthsAt441And48Kilohertz)
 
     for (const auto& t : tables)
     {
-        ReverbEngine engine;
+        ReferenceReverbEngine engine;
         engine.initialize (t.rate);
         const auto& s = engine.plate.sections;
 
         for (size_t i = 0; i < 4; ++i)
         {
-            EXPECT_EQ (s.combsLeft[i].getLength(), t.combsLeft[i]) << t.rate << " comb " << i;
-            EXPECT_EQ (s.combsRight[i].getLength(), t.combsRight[i]) << t.rate << " comb " << i;
+            EXPECT_EQ (s.combs.combsLeft[i].getLength(), t.combsLeft[i]) << t.rate << " comb " << i;
+            EXPECT_EQ (s.combs.combsRight[i].getLength(), t.combsRight[i]) << t.rate << " comb " << i;
         }
 
         for (size_t i = 0; i < 5; ++i)
         {
-            EXPECT_EQ (s.seriesAllpassesLeft[i].getLength(), t.series[i]) << t.rate << " series " << i;
-            EXPECT_EQ (s.seriesAllpassesRight[i].getLength(), t.series[i]) << t.rate << " series " << i;
+            EXPECT_EQ (s.allpasses.seriesAllpassesLeft[i].getLength(), t.series[i]) << t.rate << " series " << i;
+            EXPECT_EQ (s.allpasses.seriesAllpassesRight[i].getLength(), t.series[i]) << t.rate << " series " << i;
         }
 
-        for (const auto* line : { &s.preDelayLeft, &s.preDelayRight })
+        for (const auto* line : { &s.input.preDelayLeft, &s.input.preDelayRight })
             EXPECT_EQ (line->getLength(), t.preDelay);
 
-        for (const auto* section : { &s.inverseAllpassLeft, &s.inverseAllpassRight })
+        for (const auto* section : { &s.allpasses.inverseAllpassLeft, &s.allpasses.inverseAllpassRight })
             EXPECT_EQ (section->getLength(), t.inverse);
 
-        for (const auto* section : { &s.branchAllpassLeft, &s.branchAllpassRight })
+        for (const auto* section : { &s.allpasses.branchAllpassLeft, &s.allpasses.branchAllpassRight })
             EXPECT_EQ (section->getLength(), t.branch);
     }
 }
@@ -123,19 +130,19 @@ TEST (ReverbEngine, SectionLengthsAt441And48Kilohertz)
 TEST (ReverbEngine, BaseDelaysAndMemoryAt441Kilohertz)
 {
     const float expectedMs[] = { 57.434917f, 65.975395f, 75.785828f, 87.055061f, 100.0f };
-    ReverbEngine engine;
+    ReferenceReverbEngine engine;
     engine.initialize (44100.0f);
 
     for (int i = 0; i < 5; ++i)
         EXPECT_NEAR (engine.plate.baseDelaysMs[i], expectedMs[i], 1.0e-5f) << i;
 
     // 136 430 samples of delay memory in all.
-    EXPECT_EQ (engine.getMemoryBytes() - sizeof (ReverbEngine), 136430u * sizeof (float));
+    EXPECT_EQ (engine.getMemoryBytes() - sizeof (engine), 136430u * sizeof (float));
 }
 
 TEST (ReverbEngine, InitializeRestoresEveryDefault)
 {
-    ReverbEngine engine;
+    ReferenceReverbEngine engine;
     engine.initialize (44100.0f);
     engine.dryLevel = 3.0f;
     engine.wetLevel = 0.1f;
@@ -167,7 +174,7 @@ TEST (ReverbEngine, InitializeRestoresEveryDefault)
     EXPECT_EQ (engine.plate.previousOutput[0], 0.0f);
 
     // ...and the rebuilt engine sounds exactly like a new one.
-    ReverbEngine fresh;
+    ReferenceReverbEngine fresh;
     fresh.initialize (48000.0f);
     const auto input = noise (4000, 2);
     const auto a = run (engine, input);
@@ -181,7 +188,7 @@ TEST (ReverbEngine, TwoEnginesGiveIdenticalOutput)
 {
     for (bool realStereo : { false, true })
     {
-        ReverbEngine a, b;
+        ReferenceReverbEngine a, b;
         a.initialize (48000.0f);
         b.initialize (48000.0f);
         a.plate.realStereo = b.plate.realStereo = realStereo;
@@ -200,13 +207,13 @@ TEST (ReverbEngine, TwoEnginesGiveIdenticalOutput)
     }
 }
 
-TEST (ReverbEngine, PowerOffPassesInputUntouchedAndFreezesTheNetwork)
+TYPED_TEST (BothEngines, PowerOffPassesInputUntouchedAndFreezesTheNetwork)
 {
     const float offValues[] = { 0.0f, -1.0f, std::nanf ("") };
 
     for (float off : offValues)
     {
-        ReverbEngine paused, continuous;
+        TypeParam paused, continuous;
         paused.initialize (44100.0f);
         continuous.initialize (44100.0f);
 
@@ -247,7 +254,7 @@ TEST (ReverbEngine, OnePointerEqualsTheRightResultOfTheSameSignalOnBothSides)
 
     for (float width : { 1.0f, 0.3f })
     {
-        ReverbEngine single, pair;
+        ReferenceReverbEngine single, pair;
         single.initialize (rate);
         pair.initialize (rate);
         single.stereoWidth = width;
@@ -280,7 +287,7 @@ TEST (ReverbEngine, FirstResponseComesTwoSamplesLateInMonoAndAfterThePreDelayInS
 
     for (const auto& c : cases)
     {
-        ReverbEngine engine;
+        ReferenceReverbEngine engine;
         engine.initialize (44100.0f);
         engine.dryLevel = 0.0f;
         engine.plate.realStereo = c.realStereo;
@@ -294,23 +301,23 @@ TEST (ReverbEngine, FirstResponseComesTwoSamplesLateInMonoAndAfterThePreDelayInS
 
 TEST (ReverbEngine, MonoModeLeavesTheRightInputPathStillUntilStereoResumesIt)
 {
-    ReverbEngine engine;
+    ReferenceReverbEngine engine;
     engine.initialize (44100.0f);
     run (engine, noise (500, 8));
 
     const auto& s = engine.plate.sections;
-    EXPECT_EQ (s.preDelayLeft.getWriteIndex(), 500);
-    EXPECT_EQ (s.preDelayRight.getWriteIndex(), 0);
+    EXPECT_EQ (s.input.preDelayLeft.getWriteIndex(), 500);
+    EXPECT_EQ (s.input.preDelayRight.getWriteIndex(), 0);
     EXPECT_EQ (engine.plate.eqRight.highShelf.y1, 0.0f);
 
     engine.plate.realStereo = true;
     run (engine, noise (10, 9));
-    EXPECT_EQ (s.preDelayRight.getWriteIndex(), 10);
+    EXPECT_EQ (s.input.preDelayRight.getWriteIndex(), 10);
 }
 
 TEST (ReverbEngine, RoomSizeOneTurnsDampingOffAndStretchesTheDelays)
 {
-    ReverbEngine engine;
+    ReferenceReverbEngine engine;
     engine.initialize (44100.0f);
     engine.plate.roomSize = 1.0f;
     engine.plate.realStereo = true;
@@ -322,7 +329,7 @@ TEST (ReverbEngine, RoomSizeOneTurnsDampingOffAndStretchesTheDelays)
         Frame f = noise (1, (unsigned) n)[0];
         engine.process (&f.left, &f.right);
 
-        for (const auto* combs : { &s.combsLeft, &s.combsRight })
+        for (const auto* combs : { &s.combs.combsLeft, &s.combs.combsRight })
             for (const auto& comb : *combs)
             {
                 // No damping: the low-pass state is just the last read.
@@ -335,14 +342,14 @@ TEST (ReverbEngine, RoomSizeOneTurnsDampingOffAndStretchesTheDelays)
             }
 
         // The branch all-pass reads its whole line less one sample.
-        const auto& branch = s.branchAllpassLeft;
+        const auto& branch = s.allpasses.branchAllpassLeft;
         ASSERT_EQ (delayBehind (branch.getWriteIndex(), branch.getReader().readIndex, branch.getLength()), 4012);
     }
 }
 
 TEST (ReverbEngine, WidthZeroMakesTheWetSignalMono)
 {
-    ReverbEngine engine;
+    ReferenceReverbEngine engine;
     engine.initialize (44100.0f);
     engine.dryLevel = 0.0f;
     engine.stereoWidth = 0.0f;
@@ -358,7 +365,7 @@ TEST (ReverbEngine, WidthZeroMakesTheWetSignalMono)
 TEST (ReverbEngine, WetZeroLeavesTheSmoothedDryAndThePeaksAlone)
 {
     const float rate = 44100.0f;
-    ReverbEngine engine;
+    ReferenceReverbEngine engine;
     engine.initialize (rate);
     engine.wetLevel = 0.0f;
     engine.dryLevel = 2.0f;
@@ -386,7 +393,7 @@ TEST (ReverbEngine, WetZeroLeavesTheSmoothedDryAndThePeaksAlone)
 
 TEST (ReverbEngine, PeaksFollowTheLargestWetOutput)
 {
-    ReverbEngine engine;
+    ReferenceReverbEngine engine;
     engine.initialize (44100.0f);
     engine.dryLevel = 0.0f;
     engine.plate.realStereo = true;
@@ -405,7 +412,7 @@ TEST (ReverbEngine, PeaksFollowTheLargestWetOutput)
     EXPECT_EQ (engine.outputPeaks[1], maxRight);
 }
 
-TEST (ReverbEngine, AnyRateBuildsAndRunsWithinItsBuffers)
+TYPED_TEST (BothEngines, AnyRateBuildsAndRunsWithinItsBuffers)
 {
     const float inf = std::numeric_limits<float>::infinity();
     const struct { float requested, built; } rates[] = {
@@ -424,7 +431,7 @@ TEST (ReverbEngine, AnyRateBuildsAndRunsWithinItsBuffers)
 
     for (const auto& r : rates)
     {
-        ReverbEngine engine;
+        TypeParam engine;
         engine.initialize (r.requested);
         EXPECT_EQ (engine.getSampleRate(), r.built) << r.requested;
 

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+namespace lumbra::lanes
+{
+
+/** Eight single-precision lanes, one per comb line (left 0..3, right 0..3).
+
+    GCC's vector extensions compile these to whatever the target offers
+    (two SSE2 registers on the x86-64 baseline, one AVX register where the
+    code is built for it).  Every lane operation is the same IEEE single
+    operation the scalar code performs, so results are bit-identical.
+*/
+constexpr int count = 8;
+
+typedef float Float __attribute__ ((vector_size (count * sizeof (float))));
+typedef std::int32_t Int __attribute__ ((vector_size (count * sizeof (std::int32_t))));
+typedef std::uint32_t Unsigned __attribute__ ((vector_size (count * sizeof (std::uint32_t))));
+
+inline Float splat (float value) noexcept { return Float {} + value; }
+inline Int splat (std::int32_t value) noexcept { return Int {} + value; }
+
+/** Lane-wise `mask ? a : b` for masks produced by lane comparisons. */
+inline Float select (Int mask, Float a, Float b) noexcept { return mask ? a : b; }
+inline Int select (Int mask, Int a, Int b) noexcept { return mask ? a : b; }
+
+inline bool any (Int mask) noexcept
+{
+    Int folded = mask;
+    std::int32_t result = 0;
+
+    for (int lane = 0; lane < count; ++lane)
+        result |= folded[lane];
+
+    return result != 0;
+}
+
+/** Truncation toward zero, like a scalar float-to-int cast. */
+inline Int toInt (Float value) noexcept { return __builtin_convertvector (value, Int); }
+inline Float toFloat (Int value) noexcept { return __builtin_convertvector (value, Float); }
+
+} // namespace lumbra::lanes
