@@ -36,7 +36,7 @@ public:
             memory[(size_t) (offset[lane] + writeIndex[lane])] = dampingState[lane] * feedback + input[lane];
 
         writeIndex = writeIndex + 1;
-        writeIndex = writeIndex >= length ? lanes::Int {} : writeIndex;
+        writeIndex = writeIndex & (writeIndex < length);   // wraps to 0 at the length
         return y;
     }
 
@@ -60,8 +60,8 @@ private:
         const lanes::Float eta = 1.0f - (delay - lanes::toFloat (whole));
 
         lanes::Int read = writeIndex - whole;
-        read = read < 0 ? read + length : read;
-        const lanes::Int previous = read <= 0 ? read - 1 + length : read - 1;
+        read = lanes::addWhere (read < 0, read, length);
+        const lanes::Int previous = lanes::addWhere (read <= 0, read - 1, length);
         readIndex = read;
 
         lanes::Float atRead, atPrevious;

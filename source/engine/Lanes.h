@@ -21,9 +21,19 @@ typedef std::uint32_t Unsigned __attribute__ ((vector_size (count * sizeof (std:
 inline Float splat (float value) noexcept { return Float {} + value; }
 inline Int splat (std::int32_t value) noexcept { return Int {} + value; }
 
-/** Lane-wise `mask ? a : b` for masks produced by lane comparisons. */
-inline Float select (Int mask, Float a, Float b) noexcept { return mask ? a : b; }
-inline Int select (Int mask, Int a, Int b) noexcept { return mask ? a : b; }
+/** Lane-wise `mask ? a : b` for masks produced by lane comparisons (all
+    bits set or clear), written with bit operations: the baseline build has
+    no blend instruction, and bit operations split cleanly into its 4-lane
+    registers where a vector `?:` would be taken apart lane by lane. */
+inline Int select (Int mask, Int a, Int b) noexcept { return (mask & a) | (~mask & b); }
+
+inline Float select (Int mask, Float a, Float b) noexcept
+{
+    return (Float) select (mask, (Int) a, (Int) b);
+}
+
+/** index + length in the lanes where the mask is set. */
+inline Int addWhere (Int mask, Int index, Int length) noexcept { return index + (mask & length); }
 
 inline bool any (Int mask) noexcept
 {

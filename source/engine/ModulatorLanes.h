@@ -46,7 +46,7 @@ struct ModulatorLanes
 
         if (lanes::any (turning))   // one sample in hundreds
         {
-            state = turning ? state * 16807u : state;
+            state = (lanes::Unsigned) lanes::select (turning, (lanes::Int) (state * 16807u), (lanes::Int) state);
             const lanes::Float length = lanes::toFloat (lanes::toInt (random() * periodRange + periodMinimum));
             const lanes::Float magnitude = 1.0f / length;   // -1 / P is exactly -(1 / P)
             step = lanes::select (falling, -magnitude, lanes::select (rising, magnitude, step));
