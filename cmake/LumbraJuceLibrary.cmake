@@ -50,7 +50,9 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(LUMBRA_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 find_package(Threads REQUIRED)
 
+# Debian's JUCE decodes images with the system's libpng and libjpeg.
 target_link_libraries(lumbra_juce PUBLIC
+    juce::pkgconfig_JUCE_IMG_LINUX_DEPS
     PkgConfig::LUMBRA_FREETYPE
     ZLIB::ZLIB
     Threads::Threads

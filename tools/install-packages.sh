@@ -10,6 +10,7 @@ packages=(
     libx11-dev libxext-dev libxcursor-dev libxinerama-dev libxrandr-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
+    fonts-dejavu-core libpng-dev libjpeg-dev
 )
 
 missing=()

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace lumbra::artwork
+{
+
+enum class CapFinish
+{
+    grey,   // the tone and time faders
+    red     // the dry and wet faders
+};
+
+/** A fader cap, 70 x 51: a rounded handle lying across the slot with a
+    centre line on the row that marks the value; transparent around it. */
+juce::Image drawFaderCap (CapFinish finish);
+
+/** The lamp strip, 34 x 38: the dark lamp in the top frame, the lit red
+    lamp in the bottom frame, each 34 x 19. */
+juce::Image drawLampStrip();
+
+} // namespace lumbra::artwork
