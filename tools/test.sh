@@ -23,6 +23,9 @@ cmake -S "$root" -B "$build" \
     -DLUMBRA_BUILD_BENCHMARKS="$([[ -z "$sanitize" ]] && echo ON || echo OFF)"
 cmake --build "$build" --parallel "$jobs"
 
+# The editor tests open real windows: give them a display.
+source "$root/tools/start-xvfb.sh"
+
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
