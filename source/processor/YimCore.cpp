@@ -1,0 +1,491 @@
+#include "YimCore.h"
+
+#include "FactoryBank.h"
+#include "StateDocument.h"
+
+#include <LogScaled.h>
+
+#include <cmath>
+#include <iterator>
+#include <limits>
+
+namespace lumbra
+{
+
+namespace
+{
+    /** The state attribute of each stored parameter, by parameter index, with
+        the value a program takes when the attribute is missing.  Parameter 0
+        is not stored. */
+    struct StoredParameter
+    {
+        int index;
+        const char* attribute;
+        double valueWhenMissing;
+    };
+
+    constexpr StoredParameter storedParameters[] = {
+        { 1, "dry", 0.8 },
+        { 2, "wet", 0.8 },
+        { 3, "roomsize", 0.8 },
+        { 4, "predelay", 0.0 },
+        { 5, "lowshelfgain", 1.0 },
+        { 6, "highshelfgain", 1.0 },
+        { 7, "stereowidth", 1.0 },
+        { 8, "realstereomode", 0.0 },
+        { 9, "power", 1.0 },
+    };
+
+    constexpr const char* parameterNames[] = {
+        "", "dry", "wet", "room size", "pre delay", "low shelf gain",
+        "high shelf gain", "stereo", "stereo input", "power"
+    };
+
+    static_assert (std::size (parameterNames) == YimCore::numParameters);
+
+    /** A gain parameter: 0 at 0, unity at 0.5, 21 at 1. */
+    float gainFor (float value) noexcept
+    {
+        return logScaled (2.0f * value);
+    }
+
+    /** Room size: two log curves in a row squeeze the control towards the
+        long end, then the result is scaled into 0.1..1. */
+    float roomSizeFor (float value) noexcept
+    {
+        const float a = logScaled (1.0f - value);
+        const float b = 1.0f - a;
+        const float c = logScaled (1.0f - b);
+        return (1.0f - c) * 0.9f + 0.1f;
+    }
+
+    /** Equal, with a NaN equal to a NaN. */
+    bool isSameRate (double a, double b) noexcept
+    {
+        return a == b || (std::isnan (a) && std::isnan (b));
+    }
+
+    /** A stored value: the float widened to double, written as
+        XmlElement::setAttribute writes a double.  For a NaN that writer
+        converts the NaN to an int on its way to the text "nan" or "-nan";
+        the same text is written here directly, without that conversion. */
+    void setValueAttribute (juce::XmlElement& element, const char* name, float value)
+    {
+        if (std::isnan (value))
+            element.setAttribute (name, std::signbit (value) ? "-nan" : "nan");
+        else
+            element.setAttribute (name, (double) value);
+    }
+
+    bool hasTag (const juce::XmlElement& element, const char* tag)
+    {
+        // Tags are compared without regard to case; XmlElement::hasTagName
+        // would do the same but asserts on any difference of case.
+        return element.getTagName().equalsIgnoreCase (tag);
+    }
+} // namespace
+
+//==============================================================================
+YimCore::YimCore()
+    : juce::AudioProcessor (BusesProperties()
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true))
+{
+    engineSampleRate = getSampleRate() > 0.0 ? (float) getSampleRate() : ReverbEngine::defaultSampleRate;
+    hostRateFollowed = engineSampleRate;
+
+    engine = std::make_unique<ReverbEngine>();
+    engine->initialize (engineSampleRate);
+
+    currentProgram.store (0, std::memory_order_relaxed);
+    loadFactoryBank();
+    setCurrentProgram (currentProgram.load (std::memory_order_relaxed));
+}
+
+YimCore::~YimCore() = default;
+
+//==============================================================================
+const juce::String YimCore::getName() const
+{
+    return "Yim-Lumbra";
+}
+
+// The engine follows the host's rate from the first block that reveals it.
+void YimCore::prepareToPlay (double, int) {}
+
+// The engine keeps its buffers until the rate changes or the processor ends.
+void YimCore::releaseResources() {}
+
+double YimCore::getTailLengthSeconds() const
+{
+    // The plate is modulated and fed back; how long it rings depends on the
+    // room size, so no finite length is promised.
+    return std::numeric_limits<double>::infinity();
+}
+
+bool YimCore::acceptsMidi() const   { return true; }
+bool YimCore::producesMidi() const  { return false; }
+
+// The editor is added by its own work; until then the processor has none.
+juce::AudioProcessorEditor* YimCore::createEditor()  { return nullptr; }
+bool YimCore::hasEditor() const                      { return false; }
+
+juce::int32 YimCore::getAAXPluginIDForMainBusConfig (const juce::AudioChannelSet& mainInputLayout,
+                                                     const juce::AudioChannelSet&,
+                                                     bool idForAudioSuite) const
+{
+    const juce::int32 base = idForAudioSuite ? 0x6A796161 : 0x6A636161;
+    return base + (mainInputLayout == juce::AudioChannelSet::stereo() ? 1 : 0);
+}
+
+bool YimCore::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const int inputs = layouts.getMainInputChannelSet().size();
+    const int outputs = layouts.getMainOutputChannelSet().size();
+
+    return (inputs == 2 && outputs == 2) || (inputs == 1 && outputs == 1);
+}
+
+//==============================================================================
+bool YimCore::isParameterIndex (int index) noexcept  { return index >= 0 && index < numParameters; }
+bool YimCore::isProgramIndex (int index) noexcept    { return index >= 0 && index < numPrograms; }
+
+ProgramRecord& YimCore::currentRecord() noexcept
+{
+    return programBank[(size_t) currentProgram.load (std::memory_order_relaxed)];
+}
+
+int YimCore::getNumParameters()
+{
+    return numParameters;
+}
+
+const juce::String YimCore::getParameterName (int index)
+{
+    return isParameterIndex (index) ? parameterNames[index] : "";
+}
+
+float YimCore::getParameter (int index)
+{
+    return isParameterIndex (index) ? currentRecord().getValue (index) : 0.0f;
+}
+
+const juce::String YimCore::getParameterText (int index)
+{
+    if (! isParameterIndex (index))
+        return {};
+
+    return juce::String (currentRecord().getValue (index), 2);
+}
+
+float YimCore::getParameterDefaultValue (int index)
+{
+    // The host is told the current value, not a fixed default.
+    return getParameter (index);
+}
+
+void YimCore::setParameter (int index, float value)
+{
+    if (! isParameterIndex (index))
+        return;
+
+    currentRecord().setValue (index, value);
+    applyToEngine (index, value);
+    sendChangeMessage();
+}
+
+void YimCore::applyToEngine (int index, float value) noexcept
+{
+    // Values are raw host floats and deliberately not clamped; the engine
+    // holds its delay reads inside its buffers whatever it is given.
+    auto& e = *engine;
+    constexpr auto relaxed = std::memory_order_relaxed;
+
+    switch (index)
+    {
+        case 1: e.dryLevel.store (gainFor (value), relaxed); break;
+        case 2: e.wetLevel.store (gainFor (value), relaxed); break;
+        case 3: e.plate.roomSize.store (roomSizeFor (value), relaxed); break;
+        case 4: e.plate.preDelay.store (logScaled (value), relaxed); break;
+
+        case 5:
+            e.plate.eqLeft.lowShelfGain.store (value * 0.5f, relaxed);
+            e.plate.eqRight.lowShelfGain.store (value * 0.5f, relaxed);
+            break;
+
+        case 6:
+            e.plate.eqLeft.highShelfGain.store (value * 0.5f, relaxed);
+            e.plate.eqRight.highShelfGain.store (value * 0.5f, relaxed);
+            break;
+
+        case 7: e.stereoWidth.store (value, relaxed); break;
+        case 8: e.plate.realStereo.store (value > 0.0f, relaxed); break;
+        case 9: e.power.store (value, relaxed); break;
+        default: break;   // parameter 0 is only kept in the program
+    }
+}
+
+const juce::String YimCore::getInputChannelName (int channelIndex) const
+{
+    return juce::String ((juce::int64) channelIndex + 1);
+}
+
+const juce::String YimCore::getOutputChannelName (int channelIndex) const
+{
+    return juce::String ((juce::int64) channelIndex + 1);
+}
+
+bool YimCore::isInputChannelStereoPair (int) const   { return true; }
+bool YimCore::isOutputChannelStereoPair (int) const  { return true; }
+bool YimCore::silenceInProducesSilenceOut() const    { return false; }
+
+//==============================================================================
+void YimCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // MIDI has no effect and the buffer is left as it came.
+    followHostSampleRate();
+
+    const juce::ScopedLock callbackLock (getCallbackLock());
+
+    const int numInputs = getTotalNumInputChannels();
+    const int numSamples = buffer.getNumSamples();
+
+    feedEngine (buffer, numInputs, numSamples);
+    clearSurplusOutputs (buffer, numInputs, getTotalNumOutputChannels(), numSamples);
+}
+
+void YimCore::followHostSampleRate()
+{
+    const double hostRate = getSampleRate();
+
+    if (isSameRate (hostRate, hostRateFollowed))
+        return;
+
+    // Rebuilding costs the tail that is ringing and resets the engine's
+    // inputs to its own defaults, so the current program is applied again.
+    hostRateFollowed = hostRate;
+    engineSampleRate = (float) hostRate;
+    engine->initialize (engineSampleRate);
+    setCurrentProgram (currentProgram.load (std::memory_order_relaxed));
+}
+
+void YimCore::feedEngine (juce::AudioBuffer<float>& buffer, int numInputs, int numSamples) noexcept
+{
+    // A host that hands over fewer channels than the layout promises gets
+    // its block back untouched rather than a write through a missing channel.
+    if (buffer.getNumChannels() < numInputs)
+        return;
+
+    auto& e = *engine;
+
+    // The engine's block calls run its per-sample process() once per
+    // sample, in order, so a parameter written between two samples takes
+    // effect from the next one.
+    if (numInputs == 1)
+    {
+        // The engine sees the one sample as both inputs and writes its left
+        // result before its right one, so the channel keeps the right result.
+        e.processBlock (buffer.getWritePointer (0), numSamples);
+    }
+    else if (numInputs == 2)
+    {
+        e.processBlock (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+    }
+}
+
+void YimCore::clearSurplusOutputs (juce::AudioBuffer<float>& buffer, int firstChannel, int endChannel, int numSamples) noexcept
+{
+    const int lastChannel = juce::jmin (endChannel, buffer.getNumChannels());
+
+    for (int channel = juce::jmax (firstChannel, 0); channel < lastChannel; ++channel)
+        buffer.clear (channel, 0, numSamples);
+}
+
+//==============================================================================
+int YimCore::getNumPrograms()
+{
+    return numPrograms;
+}
+
+int YimCore::getCurrentProgram()
+{
+    return currentProgram.load (std::memory_order_relaxed);
+}
+
+void YimCore::setCurrentProgram (int index)
+{
+    if (! isProgramIndex (index))
+        return;
+
+    currentProgram.store (index, std::memory_order_relaxed);
+    const auto& record = programBank[(size_t) index];
+
+    for (int p = 0; p < numParameters; ++p)
+        setParameter (p, record.getValue (p));
+
+    sendChangeMessage();
+}
+
+const juce::String YimCore::getProgramName (int index)
+{
+    if (! isProgramIndex (index))
+        return "Invalid";
+
+    const juce::ScopedLock nameLock (programNameLock);
+    return programBank[(size_t) index].name;
+}
+
+void YimCore::changeProgramName (int index, const juce::String& newName)
+{
+    if (! isProgramIndex (index))
+        return;
+
+    const juce::ScopedLock nameLock (programNameLock);
+    programBank[(size_t) index].name = newName;
+}
+
+//==============================================================================
+void YimCore::getStateInformation (juce::MemoryBlock& destData)
+{
+    copyXmlToBinary (*createStateDocument(), destData);
+}
+
+std::unique_ptr<juce::XmlElement> YimCore::createStateDocument()
+{
+    auto root = std::make_unique<juce::XmlElement> ("yim");
+    root->setAttribute ("curprogram", currentProgram.load (std::memory_order_relaxed));
+    root->setAttribute ("version", 1);
+
+    auto* programs = root->createNewChildElement ("programs");
+
+    {
+        const juce::ScopedLock nameLock (programNameLock);
+
+        for (const auto& record : programBank)
+        {
+            auto* program = programs->createNewChildElement ("program");
+            program->setAttribute ("programname", record.name);
+
+            for (const auto& stored : storedParameters)
+                setValueAttribute (*program, stored.attribute, record.getValue (stored.index));
+        }
+    }
+
+    // Every record carries the map, but the document stores one: record 0's.
+    auto* midiMap = root->createNewChildElement ("midimap");
+    const auto& mapOwner = programBank.front();
+
+    for (int controller = 0; controller < ProgramRecord::numControllers; ++controller)
+    {
+        const int parameter = mapOwner.getControllerEntry (controller);
+
+        if (parameter != 0)
+        {
+            auto* entry = midiMap->createNewChildElement ("map");
+            entry->setAttribute ("param", parameter);
+            entry->setAttribute ("controllernumber", controller);
+        }
+    }
+
+    return root;
+}
+
+void YimCore::setStateInformation (const void* data, int sizeInBytes)
+{
+    // A refused block changes nothing, not even the current program: the
+    // host and the editor must go on showing what sounds.
+    const auto root = StateDocument::unwrap (data, sizeInBytes);
+
+    if (root == nullptr || ! hasTag (*root, "yim"))
+        return;
+
+    // A document without "curprogram" selects program 1, as stored states
+    // have always been read.  A stored index outside the bank selects and
+    // applies program 0, so that the reported program and the sound agree.
+    const int storedProgram = StateDocument::readInt (*root, "curprogram", 1);
+
+    readPrograms (*root);
+    readControllerMap (*root);
+
+    setCurrentProgram (isProgramIndex (storedProgram) ? storedProgram : 0);
+    sendChangeMessage();
+}
+
+void YimCore::readPrograms (const juce::XmlElement& root)
+{
+    // Only a first child named "programs" holds programs; other children
+    // inside it are passed over without using up a record.
+    const auto* programs = root.getFirstChildElement();
+
+    if (programs == nullptr || ! hasTag (*programs, "programs"))
+        return;
+
+    size_t next = 0;
+
+    for (const auto* child : programs->getChildIterator())
+    {
+        if (next == programBank.size())
+            break;
+
+        if (hasTag (*child, "program"))
+            readProgram (*child, programBank[next++]);
+    }
+}
+
+void YimCore::readProgram (const juce::XmlElement& element, ProgramRecord& record)
+{
+    {
+        const juce::ScopedLock nameLock (programNameLock);
+        record.name = element.getStringAttribute ("programname", "Not Saved");
+    }
+
+    // Parameter 0 and the controller map are not part of a stored program.
+    for (const auto& stored : storedParameters)
+        record.setValue (stored.index, (float) StateDocument::readDouble (element, stored.attribute, stored.valueWhenMissing));
+}
+
+void YimCore::readControllerMap (const juce::XmlElement& root)
+{
+    const juce::XmlElement* midiMap = nullptr;
+
+    for (const auto* child : root.getChildIterator())
+    {
+        if (hasTag (*child, "midimap"))
+        {
+            midiMap = child;
+            break;
+        }
+    }
+
+    if (midiMap == nullptr)
+        return;
+
+    for (const auto* entry : midiMap->getChildIterator())
+    {
+        const int controller = StateDocument::readInt (*entry, "controllernumber", 0);
+
+        if (controller < 1 || controller >= ProgramRecord::numControllers)
+            continue;
+
+        const int parameter = StateDocument::readInt (*entry, "param", 0);
+
+        for (auto& record : programBank)
+            record.setControllerEntry (controller, parameter);
+    }
+}
+
+//==============================================================================
+void YimCore::loadFactoryBank()
+{
+    // Through the same path as a state handed back by a host.
+    const auto document = juce::parseXML (juce::String::fromUTF8 (FactoryBank::data(), (int) FactoryBank::size));
+
+    if (document == nullptr)
+        return;
+
+    juce::MemoryBlock state;
+    copyXmlToBinary (*document, state);
+    setStateInformation (state.getData(), (int) state.getSize());
+}
+
+} // namespace lumbra

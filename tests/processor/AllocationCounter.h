@@ -1,0 +1,26 @@
+#pragma once
+
+namespace lumbra::test
+{
+
+/** Counts the heap allocations that the current thread makes while an
+    object of this class lives on it.  The test program replaces the global
+    operator new and delete (every form) and, in builds without sanitizers,
+    whose runtimes own them, also malloc, calloc, realloc and the aligned
+    allocators. */
+class ScopedAllocationCount
+{
+public:
+    ScopedAllocationCount() noexcept;
+    ~ScopedAllocationCount();
+
+    ScopedAllocationCount (const ScopedAllocationCount&) = delete;
+    ScopedAllocationCount& operator= (const ScopedAllocationCount&) = delete;
+
+    long getCount() const noexcept;
+
+    /** True when malloc and its relatives are counted as well. */
+    static bool countsMallocFamily() noexcept;
+};
+
+} // namespace lumbra::test

@@ -1,0 +1,266 @@
+// Whatever a host hands over, nothing may crash, hang or write out of
+// bounds: parameter values outside 0..1, indexes at the limits, short
+// buffers, and thousands of random, cut, bit-flipped and damaged states.
+
+#include "TestSupport.h"
+
+#include <FactoryBank.h>
+
+#include <climits>
+#include <limits>
+
+namespace lumbra::test
+{
+
+namespace
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+
+    juce::String factoryText()
+    {
+        return juce::String::fromUTF8 (FactoryBank::data(), (int) FactoryBank::size);
+    }
+
+    /** Numbers no host should send, in the forms a damaged text may hold. */
+    const char* const nastyNumbers[] = {
+        "", " ", "-", "+", ".", "1.2.3", "--1", "+.5e+3", "0x1F", "1e", "1e+", "nan", "-nan", "NaN",
+        "inf", "-inf", "infinity", "1e39", "-1e39", "1e308", "1e309", "1e-400", "-0",
+        "1e99999999999", "-1e99999999999", "1e-99999999999", "0e99999999999", "1e0000000000000000001",
+        "99999999999999999999999999999999999999999", "-2147483648", "2147483648", "4294967296",
+        "-9223372036854775808", "18446744073709551616", "\xd9\xa1\xd9\xa2", "&#99999999999;",
+        "&#x110000;", "&#0;", "&amp;&lt;", "&unknown;", "&",
+    };
+
+    /** One damaged variant of the factory text. */
+    juce::String damageText (juce::String text, juce::Random& random)
+    {
+        switch (random.nextInt (6))
+        {
+            case 0:   // remove some attributes
+            {
+                for (int i = random.nextInt (8) + 1; --i >= 0;)
+                {
+                    const int equals = text.indexOfChar (random.nextInt (text.length()), '=');
+
+                    if (equals < 0)
+                        break;
+
+                    const int start = text.substring (0, equals).lastIndexOfChar (' ');
+                    const int end = text.indexOfChar (equals + 2, '"');
+
+                    if (start >= 0 && end > equals)
+                        text = text.substring (0, start) + text.substring (end + 1);
+                }
+
+                return text;
+            }
+
+            case 1:   // garble numbers
+            {
+                for (int i = random.nextInt (6) + 1; --i >= 0;)
+                {
+                    const int equals = text.indexOfChar (random.nextInt (text.length()), '=');
+                    const int end = equals < 0 ? -1 : text.indexOfChar (equals + 2, '"');
+
+                    if (end > equals)
+                        text = text.substring (0, equals + 2)
+                             + nastyNumbers[random.nextInt ((int) std::size (nastyNumbers))]
+                             + text.substring (end);
+                }
+
+                return text;
+            }
+
+            case 2:   // deep nesting somewhere between elements
+            {
+                const int depth = random.nextBool() ? random.nextInt (2000) : random.nextInt (20000);
+                const int at = text.indexOfChar (random.nextInt (text.length()), '<');
+                return text.substring (0, juce::jmax (at, 0)) + juce::String::repeatedString ("<program>", depth)
+                     + text.substring (juce::jmax (at, 0));
+            }
+
+            case 3:   // cut anywhere
+                return text.substring (0, random.nextInt (text.length() + 1));
+
+            case 4:   // foreign and repeated elements
+            {
+                const int at = text.indexOf ("<program ");
+                const juce::String insert = random.nextBool() ? "<preset a=\"1\"><program/></preset>"
+                                                              : "<programs><program dry=\"2\"/></programs>";
+                return text.substring (0, at) + juce::String::repeatedString (insert, random.nextInt (40))
+                     + text.substring (at);
+            }
+
+            default:  // replace a character with a random one
+            {
+                const int at = random.nextInt (text.length());
+                return text.substring (0, at) + juce::String::charToString ((juce::juce_wchar) (random.nextInt (0x250) + 1))
+                     + text.substring (at + 1);
+            }
+        }
+    }
+
+    /** One damaged variant of a state block. */
+    juce::MemoryBlock damageBlock (juce::MemoryBlock block, juce::Random& random)
+    {
+        auto* bytes = static_cast<juce::uint8*> (block.getData());
+        const int size = (int) block.getSize();
+
+        switch (random.nextInt (4))
+        {
+            case 0:   // flip a few bits anywhere, header included
+                for (int i = random.nextInt (8) + 1; --i >= 0;)
+                    bytes[random.nextInt (size)] ^= (juce::uint8) (1 << random.nextInt (8));
+
+                return block;
+
+            case 1:   // cut
+                block.setSize ((size_t) random.nextInt (size + 1));
+                return block;
+
+            case 2:   // another stored length
+            {
+                const juce::uint32 lengths[] = { 0u, 1u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu,
+                                                 (juce::uint32) random.nextInt (size * 2) };
+                const auto length = lengths[random.nextInt ((int) std::size (lengths))];
+
+                for (int i = 0; i < 4; ++i)
+                    bytes[4 + i] = (juce::uint8) (length >> (8 * i));
+
+                return block;
+            }
+
+            default:  // random bytes behind a valid header
+            {
+                juce::MemoryBlock noise ((size_t) random.nextInt (size + 1));
+                random.fillBitsRandomly (noise.getData(), noise.getSize());
+                juce::MemoryBlock result (bytes, 8);
+                result.append (noise.getData(), noise.getSize());
+                return result;
+            }
+        }
+    }
+} // namespace
+
+TEST (BadInput, ParameterValuesOutsideTheRange)
+{
+    const float values[] = { nan, -nan, inf, -inf, 1.0e30f, -1.0e30f, 2.0f, -1.0f, 1.0e-45f,
+                             std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest() };
+
+    for (float value : values)
+    {
+        for (int index = 0; index < 10; ++index)
+        {
+            auto p = makeProcessor();
+            p->setParameter (index, value);
+
+            EXPECT_TRUE (sameBits (p->getParameter (index), value)) << "parameter " << index;
+            EXPECT_TRUE (p->getParameterText (index).isNotEmpty());
+
+            auto buffer = makeNoise (2, 256, index);
+            process (*p, buffer);
+
+            auto reloaded = makeProcessor();
+            loadState (*reloaded, saveState (*p));
+            process (*reloaded, buffer);
+            EXPECT_EQ (reloaded->getCurrentProgram(), 9);
+        }
+    }
+}
+
+TEST (BadInput, IndexesAtTheLimits)
+{
+    auto p = makeProcessor();
+    const auto state = saveState (*p);
+
+    for (int index : { INT_MIN, -1, 10, 11, INT_MAX })
+    {
+        p->setParameter (index, 0.5f);
+        p->setCurrentProgram (index);
+        p->changeProgramName (index, "x");
+
+        EXPECT_EQ (p->getParameter (index), 0.0f);
+        EXPECT_EQ (p->getParameterDefaultValue (index), 0.0f);
+        EXPECT_EQ (p->getParameterName (index), "");
+        EXPECT_EQ (p->getParameterText (index), "");
+        EXPECT_EQ (p->getProgramName (index), "Invalid");
+    }
+
+    EXPECT_EQ (saveState (*p), state);
+}
+
+TEST (BadInput, BuffersWithFewerChannelsThanTheLayout)
+{
+    for (int numChannels : { 1, 0 })
+    {
+        auto p = makeProcessor();
+        const auto input = makeNoise (numChannels, 128, 4);
+        auto output = input;
+        process (*p, output);
+        EXPECT_TRUE (buffersAreIdentical (output, input)) << numChannels << " channel(s)";
+    }
+}
+
+TEST (BadInput, RandomAndDamagedStates)
+{
+    auto source = makeProcessor();
+    loadText (*source, "<yim curprogram=\"2\"><programs/><midimap><map param=\"3\" controllernumber=\"7\"/>"
+                       "<map param=\"9\" controllernumber=\"254\"/></midimap></yim>");
+    source->changeProgramName (5, juce::CharPointer_UTF8 ("\xe2\x80\x9cqu\xc3\xb6ted\xe2\x80\x9d & <more>"));
+
+    const juce::MemoryBlock validBlocks[] = { saveState (*source), wrapText (factoryText()) };
+
+    juce::Random random (20240611);
+    auto p = makeProcessor();
+    auto before = saveState (*p);
+    int accepted = 0;
+
+    for (int iteration = 0; iteration < 3000; ++iteration)
+    {
+        juce::MemoryBlock variant;
+
+        if (iteration % 2 == 0)
+            variant = wrapText (damageText (factoryText(), random));
+        else
+            variant = damageBlock (validBlocks[random.nextInt (2)], random);
+
+        if (iteration % 7 == 0)
+            variant = damageBlock (variant, random);
+
+        loadState (*p, variant);
+        const auto after = saveState (*p);
+
+        ASSERT_GE (p->getCurrentProgram(), 0);
+        ASSERT_LT (p->getCurrentProgram(), 10);
+
+        if (after != before)
+            ++accepted;
+
+        // What the processor holds now is a valid document: saving and
+        // loading it again must give the same bytes.
+        loadState (*p, after);
+        ASSERT_EQ (saveState (*p), after) << "iteration " << iteration;
+        before = after;
+
+        if (iteration % 100 == 0)
+        {
+            auto buffer = makeNoise (2, 64, iteration);
+            process (*p, buffer);
+        }
+    }
+
+    EXPECT_GT (accepted, 100) << "the damage should not be refused wholesale";
+
+    // The valid documents themselves round-trip into a new processor.
+    for (const auto& block : validBlocks)
+    {
+        auto first = makeProcessor();
+        loadState (*first, block);
+        auto second = makeProcessor();
+        loadState (*second, saveState (*first));
+        EXPECT_EQ (saveState (*second), saveState (*first));
+    }
+}
+
+} // namespace lumbra::test
