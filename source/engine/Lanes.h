@@ -14,28 +14,35 @@ namespace lumbra::lanes
 */
 constexpr int count = 8;
 
+// Every function that takes or returns these vectors by value is inlined
+// wherever it is used, at every optimisation level: the AVX2 copy of the
+// block loop passes vectors in AVX registers, a function built for the
+// baseline expects them in memory, and an out-of-line call between the two
+// would read garbage.
+#define LUMBRA_LANE_INLINE [[gnu::always_inline]] inline
+
 typedef float Float __attribute__ ((vector_size (count * sizeof (float))));
 typedef std::int32_t Int __attribute__ ((vector_size (count * sizeof (std::int32_t))));
 typedef std::uint32_t Unsigned __attribute__ ((vector_size (count * sizeof (std::uint32_t))));
 
-inline Float splat (float value) noexcept { return Float {} + value; }
-inline Int splat (std::int32_t value) noexcept { return Int {} + value; }
+LUMBRA_LANE_INLINE Float splat (float value) noexcept { return Float {} + value; }
+LUMBRA_LANE_INLINE Int splat (std::int32_t value) noexcept { return Int {} + value; }
 
 /** Lane-wise `mask ? a : b` for masks produced by lane comparisons (all
     bits set or clear), written with bit operations: the baseline build has
     no blend instruction, and bit operations split cleanly into its 4-lane
     registers where a vector `?:` would be taken apart lane by lane. */
-inline Int select (Int mask, Int a, Int b) noexcept { return (mask & a) | (~mask & b); }
+LUMBRA_LANE_INLINE Int select (Int mask, Int a, Int b) noexcept { return (mask & a) | (~mask & b); }
 
-inline Float select (Int mask, Float a, Float b) noexcept
+LUMBRA_LANE_INLINE Float select (Int mask, Float a, Float b) noexcept
 {
     return (Float) select (mask, (Int) a, (Int) b);
 }
 
 /** index + length in the lanes where the mask is set. */
-inline Int addWhere (Int mask, Int index, Int length) noexcept { return index + (mask & length); }
+LUMBRA_LANE_INLINE Int addWhere (Int mask, Int index, Int length) noexcept { return index + (mask & length); }
 
-inline bool any (Int mask) noexcept
+LUMBRA_LANE_INLINE bool any (Int mask) noexcept
 {
     Int folded = mask;
     std::int32_t result = 0;
@@ -47,7 +54,7 @@ inline bool any (Int mask) noexcept
 }
 
 /** Truncation toward zero, like a scalar float-to-int cast. */
-inline Int toInt (Float value) noexcept { return __builtin_convertvector (value, Int); }
-inline Float toFloat (Int value) noexcept { return __builtin_convertvector (value, Float); }
+LUMBRA_LANE_INLINE Int toInt (Float value) noexcept { return __builtin_convertvector (value, Int); }
+LUMBRA_LANE_INLINE Float toFloat (Int value) noexcept { return __builtin_convertvector (value, Float); }
 
 } // namespace lumbra::lanes
