@@ -4,6 +4,7 @@
 #include "StateDocument.h"
 
 #include <LogScaled.h>
+#include <YimComponent.h>
 
 #include <cmath>
 #include <iterator>
@@ -126,9 +127,8 @@ double YimCore::getTailLengthSeconds() const
 bool YimCore::acceptsMidi() const   { return true; }
 bool YimCore::producesMidi() const  { return false; }
 
-// The editor is added by its own work; until then the processor has none.
-juce::AudioProcessorEditor* YimCore::createEditor()  { return nullptr; }
-bool YimCore::hasEditor() const                      { return false; }
+juce::AudioProcessorEditor* YimCore::createEditor()  { return new YimComponent (this); }
+bool YimCore::hasEditor() const                      { return true; }
 
 juce::int32 YimCore::getAAXPluginIDForMainBusConfig (const juce::AudioChannelSet& mainInputLayout,
                                                      const juce::AudioChannelSet&,

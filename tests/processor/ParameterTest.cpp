@@ -35,8 +35,7 @@ TEST (NewProcessor, AnswersTheHostsQuestions)
 
     EXPECT_TRUE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());
-    EXPECT_FALSE (p.hasEditor());
-    EXPECT_EQ (p.createEditor(), nullptr);
+    EXPECT_TRUE (p.hasEditor());   // the editor itself is tested on its own
     EXPECT_FALSE (p.silenceInProducesSilenceOut());
     EXPECT_FALSE (p.supportsDoublePrecisionProcessing());
     EXPECT_EQ (p.getBypassParameter(), nullptr);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace lumbra
+{
+
+/** A vertical fader drawn as one cap image that slides along a slot.
+
+    Mouse, wheel and notification behaviour are the framework slider's; only
+    the drawing is replaced.  The cap's top edge sits `travel` pixels below
+    the component's top at the range's minimum and at the top at its
+    maximum.  Everything around the cap is left transparent, so the slot
+    painted behind the component shows through.  Range, step, bounds and
+    listeners are set by whoever creates it.
+*/
+class ImageSlider  : public juce::Slider
+{
+public:
+    /** Sets no text box and the linear vertical style.  A null image gives
+        a fader that works but draws nothing. */
+    ImageSlider (const juce::String& componentName, const juce::Image& capImageToUse, int travelInPixels);
+
+    /** Draws the cap, unscaled, at travel * (1 - proportion) from the top. */
+    void paint (juce::Graphics& g) override;
+
+    juce::Image capImage;
+    int travel;
+    int capWidth;
+    int capHeight;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ImageSlider)
+};
+
+} // namespace lumbra

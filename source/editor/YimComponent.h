@@ -1,0 +1,91 @@
+#pragma once
+
+#include "ImageSlider.h"
+#include "ImageToggleButton.h"
+#include "YimMeter.h"
+#include "YimSplashScreen.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace lumbra
+{
+
+class YimCore;
+
+/** The plug-in's editor: a fixed 588 x 363 panel drawn from one background
+    image, with seven faders and two lamp buttons bound to the processor's
+    parameters, a stereo level meter, a version line, a value read-out, a
+    link to the maker's page and the about screen.
+
+    Every user edit goes to the processor through the host-notifying
+    parameter path; fader drags (and wheel steps) are framed by change
+    gestures.  Whenever the processor broadcasts a change the editor reads
+    all its parameters again, under the processor's callback lock, and
+    updates its controls.  It never polls; the level meter's timer is its
+    only periodic work.
+
+    Each fader and lamp carries its parameter index in its properties under
+    "index"; the listener callbacks find the parameter through it.
+
+    Threads.  Message thread only.  The callback lock is held only while
+    the nine parameter values are read, never while a control is touched.
+*/
+class YimComponent  : public juce::AudioProcessorEditor,
+                      public juce::ChangeListener,
+                      public juce::Slider::Listener,
+                      public juce::Button::Listener
+{
+public:
+    static constexpr int faderTravel = 186;
+    static constexpr int faderWidth = 70;
+    static constexpr int faderTop = 39;
+    static constexpr int lampTop = 2;
+
+    explicit YimComponent (YimCore* ownerFilter);
+
+    /** Leaves the processor's change listeners first, then deletes the
+        children, the last added first. */
+    ~YimComponent() override;
+
+    /** Fills with 0xffe6e6e6 and draws the background image at 0, 0. */
+    void paint (juce::Graphics& g) override;
+
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void sliderValueChanged (juce::Slider* slider) override;
+    void buttonClicked (juce::Button* button) override;
+    void sliderDragStarted (juce::Slider* slider) override;
+    void sliderDragEnded (juce::Slider* slider) override;
+
+    /** Creates, configures, binds and adds one fader. */
+    std::unique_ptr<ImageSlider> addSlider (juce::Component* parent, int x, int y, YimCore* processor,
+                                            const juce::Image& capImage, int parameterIndex);
+
+    /** Creates, configures, binds and adds one lamp button. */
+    std::unique_ptr<ImageToggleButton> addNormalButton (juce::Component* parent, int x, int y, YimCore* processor,
+                                                        const juce::Image& lampImage, int parameterIndex);
+
+    /** Copies all nine bound parameter values into the controls: the faders
+        without notification, the lamps with it (a lamp that changes state
+        writes its parameter back as exactly 1.0 or 0.0). */
+    void updateParametersFromFilter();
+
+    juce::Typeface::Ptr customTypeface;
+    std::unique_ptr<YimMeter> levelMeter;
+    std::unique_ptr<YimSplashScreen> aboutScreen;
+    std::unique_ptr<ImageSlider> roomSizeSlider, preDelaySlider, lowShelfSlider, highShelfSlider,
+                                 stereoWidthSlider, drySlider, wetSlider;
+    std::unique_ptr<ImageToggleButton> stereoInputButton, powerButton;
+    std::unique_ptr<juce::Label> versionLabel, infoLabel;
+    std::unique_ptr<juce::HyperlinkButton> supportLink;
+    juce::TooltipWindow tooltipWindow;
+
+private:
+    YimCore& getCore() const noexcept;
+    void showReadout (juce::Slider* slider);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (YimComponent)
+};
+
+} // namespace lumbra
