@@ -9,6 +9,7 @@ jobs="${LUMBRA_JOBS:-$(nproc)}"
 
 bash "$root/tools/install-packages.sh"
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+    -DLUMBRA_BUILD_TESTS=OFF -DLUMBRA_BUILD_BENCHMARKS=OFF
 cmake --build "$build" --parallel "$jobs"
 cmake --install "$build"

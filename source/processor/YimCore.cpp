@@ -165,6 +165,16 @@ const juce::String YimCore::getParameterName (int index)
     return isParameterIndex (index) ? parameterNames[index] : "";
 }
 
+// JUCE's VST3 client derives each parameter's VST3 ID from this text. The
+// bare decimal index would hash to 48..57, inside the block of IDs the client
+// hands to the 2080 MIDI-controller parameters (12..2091), so a host change of
+// a reverb parameter would be taken for a controller. "p0".."p9" hash to
+// 3520..3529, clear of that block, the bypass (10) and the program list.
+juce::String YimCore::getParameterID (int index)
+{
+    return "p" + juce::String (index);
+}
+
 float YimCore::getParameter (int index)
 {
     return isParameterIndex (index) ? currentRecord().getValue (index) : 0.0f;

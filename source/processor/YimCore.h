@@ -80,6 +80,7 @@ public:
 
     int getNumParameters() override;
     const juce::String getParameterName (int index) override;
+    juce::String getParameterID (int index) override;
     float getParameter (int index) override;
     const juce::String getParameterText (int index) override;
     float getParameterDefaultValue (int index) override;
