@@ -7,9 +7,9 @@
 # modules it holds the one file of JUCE's plug-in client that every format
 # shares (built with both formats enabled, so that the VST2 module can answer
 # the host's query for its VST3 identifier).  juce_add_plugin also makes the
-# two format targets, lumbra_plugin_VST3 and lumbra_plugin_VST, which compile
-# only JUCE's client for their own format and link this library; the
-# processor and the editor join them in packaging/.
+# format targets, lumbra_plugin_VST3, lumbra_plugin_VST and lumbra_plugin_LV2,
+# which compile only JUCE's client for their own format and link this
+# library; the processor and the editor join them in packaging/.
 #
 # JUCE's module targets are interface libraries that carry their sources; a
 # target that links one compiles those sources itself.  Linking them PRIVATE
@@ -42,7 +42,8 @@ juce_set_vst2_sdk_path(${PROJECT_SOURCE_DIR}/packaging/vst2-interface)
 juce_add_plugin(lumbra_plugin
     ${LUMBRA_PLUGIN_IDENTITY}
     PRODUCT_NAME ${LUMBRA_VST3_MODULE_NAME}
-    FORMATS VST3 VST)
+    LV2URI ${LUMBRA_LV2_URI}
+    FORMATS VST3 VST LV2)
 
 add_library(lumbra::juce ALIAS lumbra_plugin)
 add_library(lumbra::plugin ALIAS lumbra_plugin)
@@ -56,8 +57,6 @@ set(_lumbra_juce_definitions
     JUCE_STRICT_REFCOUNTEDPOINTER=1
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
     JUCE_INCLUDE_ZLIB_CODE=0
-    JUCE_USE_FLAC=0
-    JUCE_USE_OGGVORBIS=0
     ${LUMBRA_PLUGIN_CLIENT_SETTINGS}
     $<IF:$<CONFIG:Debug>,DEBUG=1;_DEBUG=1,NDEBUG=1;_NDEBUG=1>)
 
@@ -88,4 +87,4 @@ target_link_libraries(lumbra_plugin PUBLIC
 
 # Built only for the targets that need it; the format targets are switched
 # on in packaging/ once the processor exists.
-set_target_properties(lumbra_plugin lumbra_plugin_VST3 lumbra_plugin_VST PROPERTIES EXCLUDE_FROM_ALL ON)
+set_target_properties(lumbra_plugin lumbra_plugin_VST3 lumbra_plugin_VST lumbra_plugin_LV2 PROPERTIES EXCLUDE_FROM_ALL ON)

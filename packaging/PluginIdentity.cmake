@@ -24,6 +24,9 @@ set(LUMBRA_PLUGIN_IDENTITY
     VST2_CATEGORY               kPlugCategEffect
     VST3_CATEGORIES             Fx)
 
+# The LV2 plug-in's URI.  Hosts store it in their sessions: it never changes.
+set(LUMBRA_LV2_URI "https://yim-wemora.example/lumbra/lv2")
+
 # Module settings of JUCE's plug-in clients (and of the modules they use).
 # They must reach every file of JUCE's that a plug-in module contains.
 set(LUMBRA_PLUGIN_CLIENT_SETTINGS
@@ -38,7 +41,10 @@ set(LUMBRA_PLUGIN_CLIENT_SETTINGS
     # and the program parameter "prst".
     JUCE_FORCE_USE_LEGACY_PARAM_IDS=0
     JUCE_USE_STUDIO_ONE_COMPATIBLE_PARAMETERS=1
-    JUCE_FORCE_LEGACY_PARAMETER_AUTOMATION_TYPE=0)
+    JUCE_FORCE_LEGACY_PARAMETER_AUTOMATION_TYPE=0
+    # LV2: the plug-in's URI.  Debian's JUCE build helper does not pass the
+    # LV2URI argument on, so the client gets it here.
+    "JucePlugin_LV2URI=\"${LUMBRA_LV2_URI}\"")
 
 # The SDK version string the VST3 factory reports for both classes.
 set(LUMBRA_VST3_SDK_VERSION_STRING "VST 3.6.13")
@@ -47,3 +53,5 @@ set(LUMBRA_VST3_SDK_VERSION_STRING "VST 3.6.13")
 # lumbra-vst3.vst3/Contents/x86_64-linux/lumbra-vst3.so.
 set(LUMBRA_VST3_MODULE_NAME lumbra-vst3)
 set(LUMBRA_VST2_MODULE_NAME lumbra-vst2)
+# The LV2 bundle: lumbra.lv2/ with lumbra.so and its Turtle descriptions.
+set(LUMBRA_LV2_BUNDLE_NAME lumbra)

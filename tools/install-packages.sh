@@ -6,11 +6,12 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config git
     juce-modules-source fst-dev
-    libasound2-dev libfreetype-dev zlib1g-dev
+    libasound2-dev libjack-jackd2-dev libfreetype-dev zlib1g-dev
     libx11-dev libxext-dev libxcursor-dev libxinerama-dev libxrandr-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
     fonts-dejavu-core libpng-dev libjpeg-dev
+    libflac-dev
 )
 
 missing=()

@@ -333,6 +333,13 @@ void YimCore::setCurrentProgram (int index)
     for (int p = 0; p < numParameters; ++p)
         setParameter (p, record.getValue (p));
 
+    // An LV2 host cannot ask for the values again after it has loaded a
+    // preset or a state: JUCE's LV2 client passes a value on to it only when
+    // the processor reports the change.  (VST hosts re-read the values.)
+    if (wrapperType == wrapperType_LV2)
+        for (int p = 0; p < numParameters; ++p)
+            sendParamChangeMessageToListeners (p, record.getValue (p));
+
     sendChangeMessage();
 }
 

@@ -1,4 +1,4 @@
-// JUCE's VST3 and VST2 hosting code, for the host-level tests.
+// JUCE's VST3, VST2 and LV2 hosting code, for the host-level tests.
 //
 // The one JUCE library (lumbra::juce) is built without JUCE's plug-in
 // hosting, so the two format classes are empty there.  This file compiles
@@ -14,8 +14,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
-#if ! (JUCE_PLUGINHOST_VST3 && JUCE_PLUGINHOST_VST)
- #error "The hosting code needs JUCE_PLUGINHOST_VST3 and JUCE_PLUGINHOST_VST"
+#if ! (JUCE_PLUGINHOST_VST3 && JUCE_PLUGINHOST_VST && JUCE_PLUGINHOST_LV2)
+ #error "The hosting code needs JUCE_PLUGINHOST_VST3, JUCE_PLUGINHOST_VST and JUCE_PLUGINHOST_LV2"
 #endif
 
 #include <X11/Xlib.h>
@@ -61,3 +61,4 @@ namespace
 #include <juce_audio_processors/utilities/juce_FlagCache.h>
 #include <juce_audio_processors/format_types/juce_VSTPluginFormat.cpp>
 #include <juce_audio_processors/format_types/juce_VST3PluginFormat.cpp>
+#include <juce_audio_processors/format_types/juce_LV2PluginFormat.cpp>   // its C libraries: HostLv2Libraries.cpp

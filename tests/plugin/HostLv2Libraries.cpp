@@ -1,0 +1,6 @@
+// The LV2 libraries that JUCE's LV2 hosting code is built on (lilv, serd,
+// sord, sratom), compiled from JUCE's copies for the host-level tests.  They
+// need a file of their own: JUCE's module file includes them before anything
+// else.
+
+#include <juce_audio_processors/juce_audio_processors_lv2_libs.cpp>

@@ -1,0 +1,211 @@
+// The LV2 bundle, as LV2 hosts find it (its Turtle files) and as a JUCE-based
+// host loads it through JUCE's LV2PluginFormat.
+
+#include "PluginTestSupport.h"
+
+namespace lumbra::plugintest
+{
+namespace
+{
+
+const juce::File lv2Bundle { LUMBRA_LV2_BUNDLE_PATH };
+const juce::String lv2Uri { LUMBRA_LV2_URI };
+
+TEST (Lv2BundleTest, ManifestNamesThePluginItsUiAndTheTenPrograms)
+{
+    ASSERT_TRUE (lv2Bundle.getFileName().endsWith (".lv2"));
+    ASSERT_TRUE (lv2Uri.startsWith ("https://"));   // hosts need an absolute URI
+
+    const auto manifest = lv2Bundle.getChildFile ("manifest.ttl").loadFileAsString();
+    const auto binary = "lv2:binary <" + lv2Bundle.getChildFile ("lumbra.so").getFileName() + ">";
+
+    EXPECT_TRUE (lv2Bundle.getChildFile ("lumbra.so").existsAsFile());
+    EXPECT_TRUE (manifest.contains ("<" + lv2Uri + ">\n\ta lv2:Plugin ;\n\t" + binary)) << manifest;
+    EXPECT_TRUE (manifest.contains ("<" + lv2Uri + ":UI>\n\ta ui:X11UI ;\n\t" + binary)) << manifest;
+
+    YimCore processor;
+
+    for (int index = 0; index < YimCore::numPrograms; ++index)
+        EXPECT_TRUE (manifest.contains ("rdfs:label \"" + processor.getProgramName (index) + "\""))
+            << processor.getProgramName (index);
+
+    for (const auto* file : { "dsp.ttl", "ui.ttl" })
+        EXPECT_TRUE (lv2Bundle.getChildFile (file).existsAsFile()) << file;
+}
+
+class Lv2HostingTest  : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The build folder that holds just the bundle, as a host's LV2 path.
+        format.searchPathsForPlugins (juce::FileSearchPath (lv2Bundle.getParentDirectory().getFullPathName()), false, false);
+        format.findAllTypesForFile (descriptions, lv2Uri);
+        ASSERT_EQ (descriptions.size(), 1);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> createInstance (double sampleRate = 44100.0, int blockSize = 512)
+    {
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    /** The processor's parameters come after the ones JUCE's LV2 client adds
+        in front of them (its bypass): where parameter 0 sits in the host's list. */
+    static int firstProcessorParameter (juce::AudioPluginInstance& instance)
+    {
+        const auto& parameters = instance.getParameters();
+
+        for (int position = 1; position < parameters.size(); ++position)
+            if (parameters[position]->getName (100) == "dry")
+                return position - 1;
+
+        return -1;
+    }
+
+    static juce::AudioBuffer<float> process (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
+                                             double sampleRate, int blockSize)
+    {
+        instance.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        instance.prepareToPlay (sampleRate, blockSize);
+
+        juce::AudioBuffer<float> output (input);
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < output.getNumSamples(); start += blockSize)
+        {
+            const auto length = juce::jmin (blockSize, output.getNumSamples() - start);
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, length);
+            instance.processBlock (block, midi);
+        }
+
+        instance.releaseResources();
+        return output;
+    }
+
+    juce::LV2PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+};
+
+TEST_F (Lv2HostingTest, DescribesThePlugin)
+{
+    const auto& description = *descriptions[0];
+    EXPECT_EQ (description.name, pluginName);
+    EXPECT_EQ (description.manufacturerName, vendorName);
+    EXPECT_EQ (description.fileOrIdentifier, lv2Uri);
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (description.numInputChannels, 2);
+    EXPECT_EQ (description.numOutputChannels, 2);
+}
+
+TEST_F (Lv2HostingTest, ListsTheParametersByName)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+
+    YimCore processor;
+    const auto& parameters = instance->getParameters();
+    const auto first = firstProcessorParameter (*instance);
+    ASSERT_GE (first, 0);
+    ASSERT_EQ (parameters.size(), first + YimCore::numParameters);
+
+    for (int index = 0; index < YimCore::numParameters; ++index)
+    {
+        const auto* parameter = parameters[first + index];
+        EXPECT_EQ (parameter->getName (100), processor.getParameterName (index)) << "parameter " << index;
+        // The host starts from the defaults written in dsp.ttl, printed with
+        // fewer digits than a float holds.
+        EXPECT_NEAR (parameter->getValue(), processor.getParameter (index), 1.0e-6f) << "parameter " << index;
+    }
+}
+
+TEST_F (Lv2HostingTest, ProgramsArePresets)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+
+    YimCore processor;
+    ASSERT_EQ (instance->getNumPrograms(), YimCore::numPrograms);
+
+    // JUCE's LV2 host orders presets by their URIs, not as the plug-in
+    // numbers its programs: compare the names as sets.
+    juce::StringArray hostNames, programNames;
+
+    for (int index = 0; index < YimCore::numPrograms; ++index)
+    {
+        hostNames.add (instance->getProgramName (index));
+        programNames.add (processor.getProgramName (index));
+    }
+
+    auto sortedHostNames = hostNames;
+    sortedHostNames.sort (false);
+    programNames.sort (false);
+    EXPECT_EQ (sortedHostNames, programNames);
+
+    const auto preset = hostNames.indexOf (processor.getProgramName (4));
+    ASSERT_GE (preset, 0);
+    instance->setCurrentProgram (preset);
+
+    const auto input = makeNoise (2, 8192, 35);
+    EXPECT_TRUE (identical (process (*instance, input, 44100.0, 512),
+                            processDirectly (input, 44100.0, 512, [] (YimCore& p) { p.setCurrentProgram (4); })));
+
+    // The host shows the preset's values.
+    processor.setCurrentProgram (4);
+    const auto first = firstProcessorParameter (*instance);
+    ASSERT_GE (first, 0);
+
+    for (int index = 1; index < YimCore::numParameters; ++index)
+        EXPECT_EQ (instance->getParameters()[first + index]->getValue(), processor.getParameter (index)) << "parameter " << index;
+}
+
+TEST_F (Lv2HostingTest, ProcessesLikeTheProcessor)
+{
+    const auto input = makeNoise (2, 48000 / 4, 31);
+
+    auto instance = createInstance (48000.0, 256);
+    ASSERT_NE (instance, nullptr);
+
+    const auto output = process (*instance, input, 48000.0, 256);
+    EXPECT_TRUE (differsFrom (output, input));
+    EXPECT_TRUE (identical (output, processDirectly (input, 48000.0, 256, [] (YimCore&) {})));
+}
+
+TEST_F (Lv2HostingTest, StateRoundTrip)
+{
+    auto source = createInstance();
+    ASSERT_NE (source, nullptr);
+
+    const auto first = firstProcessorParameter (*source);
+    ASSERT_GE (first, 0);
+    source->getParameters()[first + 3]->setValueNotifyingHost (0.375f);
+    source->getParameters()[first + 7]->setValueNotifyingHost (0.25f);
+
+    // An LV2 host hands parameter changes to the plug-in with the next block.
+    process (*source, juce::AudioBuffer<float> (2, 64), 44100.0, 64);
+
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+
+    auto target = createInstance();
+    ASSERT_NE (target, nullptr);
+    target->setStateInformation (state.getData(), (int) state.getSize());
+
+
+    const auto input = makeNoise (2, 8192, 33);
+    EXPECT_TRUE (identical (process (*target, input, 44100.0, 512),
+                            processDirectly (input, 44100.0, 512, [] (YimCore& p)
+                                             {
+                                                 p.setParameter (3, 0.375f);
+                                                 p.setParameter (7, 0.25f);
+                                             })));
+
+    // The plug-in reports the restored values to the host as it runs.
+    EXPECT_EQ (target->getParameters()[first + 3]->getValue(), 0.375f);
+    EXPECT_EQ (target->getParameters()[first + 7]->getValue(), 0.25f);
+}
+
+} // namespace
+} // namespace lumbra::plugintest
