@@ -2,13 +2,18 @@
 // plug-in runs and the scalar reference), next to JUCE's own reverb
 // measured in the same run, plus memory per engine and the cost of the
 // quiet tail after a loud burst (which must match the cost of noise: no
-// denormal slowdown).
+// denormal slowdown), and the whole processor's block call (the callback
+// lock, the parameter mapping and the block loop on top of the engine).
 //
 // Run: build/bench/lumbra_engine_bench   (add --benchmark_repetitions=5 for spread)
 
 #include "ReverbEngine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+
+#if LUMBRA_BENCH_PROCESSOR
+ #include <YimCore.h>
+#endif
 
 #include <benchmark/benchmark.h>
 
@@ -125,6 +130,40 @@ namespace
         state.SetItemsProcessed (state.iterations() * framesPerIteration);
     }
 
+   #if LUMBRA_BENCH_PROCESSOR
+    /** YimCore::processBlock as a host calls it: under the callback lock, in
+        blocks of the given size, 512 frames per iteration. */
+    void processorBlocks (benchmark::State& state, double rate, int blockSize)
+    {
+        lumbra::setLaneInstructionSet (bestLanes);
+        lumbra::YimCore processor;
+        processor.setRateAndBufferSizeDetails (rate, blockSize);
+        processor.prepareToPlay (rate, blockSize);
+
+        const StereoBlock source (framesPerIteration, 0.5f, 1);
+        juce::AudioBuffer<float> buffer (2, framesPerIteration);
+        juce::MidiBuffer midi;
+
+        for (auto _ : state)
+        {
+            buffer.copyFrom (0, 0, source.left.data(), framesPerIteration);
+            buffer.copyFrom (1, 0, source.right.data(), framesPerIteration);
+
+            for (int start = 0; start < framesPerIteration; start += blockSize)
+            {
+                juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, blockSize);
+                const juce::ScopedLock lock (processor.getCallbackLock());
+                processor.processBlock (block, midi);
+            }
+
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            benchmark::ClobberMemory();
+        }
+
+        state.SetItemsProcessed (state.iterations() * framesPerIteration);
+    }
+   #endif
+
     void registerAll()
     {
         using Fast = lumbra::ReverbEngine;
@@ -148,6 +187,12 @@ namespace
                 benchmark::RegisterBenchmark (("scalar_" + mode + suffix).c_str(), engineNoise<Scalar>, rate, realStereo, bestLanes);
             }
         }
+
+       #if LUMBRA_BENCH_PROCESSOR
+        for (int blockSize : { 64, 512 })
+            benchmark::RegisterBenchmark (("YimCore_processBlock_" + std::to_string (blockSize) + "/48000").c_str(),
+                                          processorBlocks, 48000.0, blockSize);
+       #endif
 
         benchmark::RegisterBenchmark ("fast_silence_after_burst/48000", engineSilenceAfterBurst<Fast>, 48000.0f);
         benchmark::RegisterBenchmark ("scalar_silence_after_burst/48000", engineSilenceAfterBurst<Scalar>, 48000.0f);
