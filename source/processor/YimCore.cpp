@@ -276,7 +276,7 @@ void YimCore::followHostSampleRate()
     hostRateFollowed = hostRate;
     engineSampleRate = (float) hostRate;
     engine->initialize (engineSampleRate);
-    setCurrentProgram (currentProgram.load (std::memory_order_relaxed));
+    applyProgram (currentProgram.load (std::memory_order_relaxed));
 }
 
 void YimCore::feedEngine (juce::AudioBuffer<float>& buffer, int numInputs, int numSamples) noexcept
@@ -327,18 +327,23 @@ void YimCore::setCurrentProgram (int index)
     if (! isProgramIndex (index))
         return;
 
-    currentProgram.store (index, std::memory_order_relaxed);
-    const auto& record = programBank[(size_t) index];
-
-    for (int p = 0; p < numParameters; ++p)
-        setParameter (p, record.getValue (p));
+    applyProgram (index);
 
     // An LV2 host cannot ask for the values again after it has loaded a
     // preset or a state: JUCE's LV2 client passes a value on to it only when
     // the processor reports the change.  (VST hosts re-read the values.)
     if (wrapperType == wrapperType_LV2)
         for (int p = 0; p < numParameters; ++p)
-            sendParamChangeMessageToListeners (p, record.getValue (p));
+            sendParamChangeMessageToListeners (p, programBank[(size_t) index].getValue (p));
+}
+
+void YimCore::applyProgram (int index)
+{
+    currentProgram.store (index, std::memory_order_relaxed);
+    const auto& record = programBank[(size_t) index];
+
+    for (int p = 0; p < numParameters; ++p)
+        setParameter (p, record.getValue (p));
 
     sendChangeMessage();
 }

@@ -114,6 +114,9 @@ private:
     void applyToEngine (int index, float value) noexcept;
 
     void followHostSampleRate();
+    /** Makes the program current and its values the live ones (engine
+        inputs and change message), without reporting them to a host. */
+    void applyProgram (int index);
     void feedEngine (juce::AudioBuffer<float>& buffer, int numInputs, int numSamples) noexcept;
     static void clearSurplusOutputs (juce::AudioBuffer<float>& buffer, int firstChannel, int endChannel, int numSamples) noexcept;
 
