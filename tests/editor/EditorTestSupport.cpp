@@ -5,21 +5,6 @@ namespace lumbra::test
 
 namespace
 {
-    /** JUCE's message manager and desktop for the whole run.  Components are
-        painted into images and mouse input is handed to them directly, so
-        only the real-window test opens a window. */
-    class JuceEnvironment  : public ::testing::Environment
-    {
-    public:
-        void SetUp() override     { juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-        void TearDown() override  { juce.reset(); }
-
-    private:
-        std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
-    };
-
-    [[maybe_unused]] auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
-
     juce::String describe (juce::Colour colour)
     {
         return "0x" + colour.toDisplayString (true).toLowerCase();

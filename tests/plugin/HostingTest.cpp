@@ -37,31 +37,9 @@ protected:
 
     std::unique_ptr<juce::AudioPluginInstance> createInstance (double sampleRate = 44100.0, int blockSize = 512)
     {
-        juce::String error;
-        auto instance = format->createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
-        EXPECT_NE (instance, nullptr) << error;
-        return instance;
+        return createHostedInstance (*format, *descriptions[0], sampleRate, blockSize);
     }
 
-    static juce::AudioBuffer<float> process (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
-                                             double sampleRate, int blockSize)
-    {
-        instance.setRateAndBufferSizeDetails (sampleRate, blockSize);
-        instance.prepareToPlay (sampleRate, blockSize);
-
-        juce::AudioBuffer<float> output (input);
-        juce::MidiBuffer midi;
-
-        for (int start = 0; start < output.getNumSamples(); start += blockSize)
-        {
-            const auto length = juce::jmin (blockSize, output.getNumSamples() - start);
-            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, length);
-            instance.processBlock (block, midi);
-        }
-
-        instance.releaseResources();
-        return output;
-    }
 
     std::unique_ptr<juce::AudioPluginFormat> format;
     juce::OwnedArray<juce::PluginDescription> descriptions;
@@ -126,7 +104,7 @@ TEST_P (HostingTest, ProcessesLikeTheProcessor)
     ASSERT_NE (instance, nullptr);
     const auto program = instance->getCurrentProgram();
 
-    const auto output = process (*instance, input, 48000.0, 256);
+    const auto output = processHosted (*instance, input, 48000.0, 256);
     EXPECT_TRUE (differsFrom (output, input));
     EXPECT_TRUE (identical (output, processDirectly (input, 48000.0, 256, [program] (YimCore& p) { p.setCurrentProgram (program); })));
 }
@@ -165,10 +143,10 @@ TEST_P (HostingTest, HostBypassPassesTheInput)
     ASSERT_NE (bypass, nullptr);
 
     bypass->setValueNotifyingHost (1.0f);
-    EXPECT_TRUE (identical (process (*instance, input, 44100.0, 512), input));
+    EXPECT_TRUE (identical (processHosted (*instance, input, 44100.0, 512), input));
 
     bypass->setValueNotifyingHost (0.0f);
-    EXPECT_TRUE (differsFrom (process (*instance, input, 44100.0, 512), input));
+    EXPECT_TRUE (differsFrom (processHosted (*instance, input, 44100.0, 512), input));
 }
 
 TEST_P (HostingTest, LayoutsFollowTheProcessor)

@@ -46,10 +46,7 @@ protected:
 
     std::unique_ptr<juce::AudioPluginInstance> createInstance (double sampleRate = 44100.0, int blockSize = 512)
     {
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
-        EXPECT_NE (instance, nullptr) << error;
-        return instance;
+        return createHostedInstance (format, *descriptions[0], sampleRate, blockSize);
     }
 
     /** The processor's parameters come after the ones JUCE's LV2 client adds
@@ -65,25 +62,6 @@ protected:
         return -1;
     }
 
-    static juce::AudioBuffer<float> process (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
-                                             double sampleRate, int blockSize)
-    {
-        instance.setRateAndBufferSizeDetails (sampleRate, blockSize);
-        instance.prepareToPlay (sampleRate, blockSize);
-
-        juce::AudioBuffer<float> output (input);
-        juce::MidiBuffer midi;
-
-        for (int start = 0; start < output.getNumSamples(); start += blockSize)
-        {
-            const auto length = juce::jmin (blockSize, output.getNumSamples() - start);
-            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, length);
-            instance.processBlock (block, midi);
-        }
-
-        instance.releaseResources();
-        return output;
-    }
 
     juce::LV2PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> descriptions;
@@ -149,7 +127,7 @@ TEST_F (Lv2HostingTest, ProgramsArePresets)
     instance->setCurrentProgram (preset);
 
     const auto input = makeNoise (2, 8192, 35);
-    EXPECT_TRUE (identical (process (*instance, input, 44100.0, 512),
+    EXPECT_TRUE (identical (processHosted (*instance, input, 44100.0, 512),
                             processDirectly (input, 44100.0, 512, [] (YimCore& p) { p.setCurrentProgram (4); })));
 
     // The host shows the preset's values.
@@ -168,7 +146,7 @@ TEST_F (Lv2HostingTest, ProcessesLikeTheProcessor)
     auto instance = createInstance (48000.0, 256);
     ASSERT_NE (instance, nullptr);
 
-    const auto output = process (*instance, input, 48000.0, 256);
+    const auto output = processHosted (*instance, input, 48000.0, 256);
     EXPECT_TRUE (differsFrom (output, input));
     EXPECT_TRUE (identical (output, processDirectly (input, 48000.0, 256, [] (YimCore&) {})));
 }
@@ -184,7 +162,7 @@ TEST_F (Lv2HostingTest, StateRoundTrip)
     source->getParameters()[first + 7]->setValueNotifyingHost (0.25f);
 
     // An LV2 host hands parameter changes to the plug-in with the next block.
-    process (*source, juce::AudioBuffer<float> (2, 64), 44100.0, 64);
+    processHosted (*source, juce::AudioBuffer<float> (2, 64), 44100.0, 64);
 
     juce::MemoryBlock state;
     source->getStateInformation (state);
@@ -195,7 +173,7 @@ TEST_F (Lv2HostingTest, StateRoundTrip)
 
 
     const auto input = makeNoise (2, 8192, 33);
-    EXPECT_TRUE (identical (process (*target, input, 44100.0, 512),
+    EXPECT_TRUE (identical (processHosted (*target, input, 44100.0, 512),
                             processDirectly (input, 44100.0, 512, [] (YimCore& p)
                                              {
                                                  p.setParameter (3, 0.375f);

@@ -13,20 +13,6 @@ namespace lumbra::plugintest
 
 namespace
 {
-    /** The whole test program runs with JUCE initialised, on a message
-        thread of its own (the main thread). */
-    class JuceEnvironment  : public ::testing::Environment
-    {
-    public:
-        void SetUp() override       { juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-        void TearDown() override    { juce.reset(); }
-
-    private:
-        std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
-    };
-
-    [[maybe_unused]] auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
-
     ClassId classIdFromHex (const char* hex)
     {
         ClassId id {};
@@ -113,6 +99,36 @@ juce::AudioBuffer<float> makeNoise (int numChannels, int numSamples, juce::int64
             buffer.setSample (channel, i, (random.nextFloat() * 2.0f - 1.0f) * 0.25f);
 
     return buffer;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> createHostedInstance (juce::AudioPluginFormat& format,
+                                                                 const juce::PluginDescription& description,
+                                                                 double sampleRate, int blockSize)
+{
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (description, sampleRate, blockSize, error);
+    EXPECT_NE (instance, nullptr) << error;
+    return instance;
+}
+
+juce::AudioBuffer<float> processHosted (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
+                                        double sampleRate, int blockSize)
+{
+    instance.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    instance.prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> output (input);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < output.getNumSamples(); start += blockSize)
+    {
+        const auto length = juce::jmin (blockSize, output.getNumSamples() - start);
+        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, length);
+        instance.processBlock (block, midi);
+    }
+
+    instance.releaseResources();
+    return output;
 }
 
 juce::AudioBuffer<float> processDirectly (const juce::AudioBuffer<float>& input,

@@ -81,6 +81,17 @@ std::unique_ptr<juce::XmlElement> stateDocument (const juce::MemoryBlock& block)
 /** Reproducible low-level noise. */
 juce::AudioBuffer<float> makeNoise (int numChannels, int numSamples, juce::int64 seed);
 
+/** A new instance of the plug-in through one of JUCE's hosting formats;
+    fails the test and gives nullptr when the format cannot make one. */
+std::unique_ptr<juce::AudioPluginInstance> createHostedInstance (juce::AudioPluginFormat& format,
+                                                                 const juce::PluginDescription& description,
+                                                                 double sampleRate, int blockSize);
+
+/** Runs the input, block by block, through a hosted instance prepared the
+    way a host prepares one, and returns the output. */
+juce::AudioBuffer<float> processHosted (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
+                                        double sampleRate, int blockSize);
+
 /** Runs the input, block by block, through a new processor prepared the way
     a host prepares one, and returns the output. */
 juce::AudioBuffer<float> processDirectly (const juce::AudioBuffer<float>& input,

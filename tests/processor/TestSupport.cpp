@@ -5,23 +5,6 @@
 namespace lumbra::test
 {
 
-namespace
-{
-    /** JUCE's message manager, for the change broadcaster; no display is
-        opened, so the tests run headless. */
-    class JuceEnvironment  : public ::testing::Environment
-    {
-    public:
-        void SetUp() override     { juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-        void TearDown() override  { juce.reset(); }
-
-    private:
-        std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
-    };
-
-    [[maybe_unused]] auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
-} // namespace
-
 std::unique_ptr<YimCore> makeProcessor (double sampleRate)
 {
     auto processor = std::make_unique<YimCore>();
