@@ -1,0 +1,60 @@
+# JUCE's plug-in clients, compiled from a copy of Debian's sources with small
+# patches of ours (packaging/juce-patches) applied in the build tree.
+#
+# Why a patch and not a checking layer in front of the client: the faults
+# mended there sit inside the client's own parsing and buffer handling (the
+# VST3 state reader follows offsets and lengths read from the host's block,
+# the process call writes into scratch buffers sized from the host's
+# announced block size).  A layer in front would have to wrap every COM
+# interface of the component to reach setState() and process(), and repeat
+# the client's parsing to know what it will read; the patch changes the few
+# lines that read or write, and nothing else.
+#
+# The copy is made again at every configure.  A patch that no longer applies
+# (a newer JUCE) stops the configure with an error instead of building the
+# unpatched client.
+
+find_program(LUMBRA_PATCH_PROGRAM patch REQUIRED)
+
+# lumbra_use_patched_juce_client(<format> <client source> <patch> ...)
+#   format         JUCE's name of the client target suffix: VST3 or VST2
+#   client source  the client's top-level file in juce_audio_plugin_client,
+#                  for example juce_audio_plugin_client_VST3.cpp
+#   patch          patches made with paths relative to juce_audio_plugin_client
+#                  (a/VST3/..., b/VST3/...), applied with -p1 in order
+function(lumbra_use_patched_juce_client format client_source)
+    set(client_target juce_audio_plugin_client_${format})
+    get_target_property(module_path juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
+    set(original ${module_path}/juce_audio_plugin_client)
+    set(copy ${CMAKE_BINARY_DIR}/juce-patched/${format}/juce_audio_plugin_client)
+
+    file(REMOVE_RECURSE ${copy})
+    file(COPY ${original}/ DESTINATION ${copy})
+
+    foreach(patch_file IN LISTS ARGN)
+        execute_process(
+            COMMAND ${LUMBRA_PATCH_PROGRAM} --batch --forward --no-backup-if-mismatch -p1 -i ${patch_file}
+            WORKING_DIRECTORY ${copy}
+            RESULT_VARIABLE result
+            OUTPUT_VARIABLE output
+            ERROR_VARIABLE output)
+
+        if(NOT result EQUAL 0)
+            message(FATAL_ERROR "The JUCE patch ${patch_file} does not apply to ${original} "
+                "(JUCE ${JUCE_VERSION}); update the patch for this JUCE version.\n${output}")
+        endif()
+
+        set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${patch_file})
+    endforeach()
+
+    # The client target carries the client's source for every target that
+    # links it (the plug-in module and the test probes); point it at the copy.
+    get_target_property(sources ${client_target} INTERFACE_SOURCES)
+    list(TRANSFORM sources REPLACE "^${original}/${client_source}$" "${copy}/${client_source}")
+
+    if(NOT "${copy}/${client_source}" IN_LIST sources)
+        message(FATAL_ERROR "${client_target} does not compile ${original}/${client_source}")
+    endif()
+
+    set_property(TARGET ${client_target} PROPERTY INTERFACE_SOURCES ${sources})
+endfunction()
