@@ -32,7 +32,7 @@ public:
         float netL, netR;
         sections.input.process (*this, inL, inR, netL, netR);
 
-        const float r = roomSize.load (std::memory_order_relaxed);
+        const float r = currentRoomSize();
         const float depthBase = r * 0.972f;
         const float feedback = r * 0.99f;
         const float dampingBase = (1.0f - r) * 0.9f;

@@ -20,7 +20,7 @@ void PlateNetwork::process (float inL, float inR, float& wetL, float& wetR) noex
     float sumL = 0.15f * previousOutput[0];
     float sumR = 0.15f * previousOutput[1];
 
-    const float r = roomSize.load (std::memory_order_relaxed);
+    const float r = currentRoomSize();
     const float depthBase = r * 0.972f;
     const float feedback = r * 0.99f;
     const float dampingBase = (1.0f - r) * 0.9f;

@@ -3,6 +3,7 @@
 #include "AllpassDelay.h"
 #include "DelayLine.h"
 #include "RandomModulator.h"
+#include "ValueGuards.h"
 #include "YimEq.h"
 
 #include <array>
@@ -34,6 +35,15 @@ struct PlateControls
     /** Puts the equalisers, the feedback memory and the fields back to their
         state after a build for plateRate. */
     void resetControls (float plateRate) noexcept;
+
+    /** roomSize as the network uses it, held to [0, 1] (a NaN as 0).  There
+        the comb feedback 0.99 r stays below 1 and the damping coefficient
+        0.9 (1 - r) n below 1 as well, so the comb lines cannot grow without
+        bound whatever value was written. */
+    [[gnu::always_inline]] float currentRoomSize() const noexcept
+    {
+        return heldTo (roomSize.load (std::memory_order_relaxed), 0.0f, 1.0f);
+    }
 
     float baseDelaysMs[numSeries] {};
     YimEq eqLeft, eqRight;

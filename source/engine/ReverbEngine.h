@@ -4,6 +4,7 @@
 #include "ParameterSmoother.h"
 #include "PlateNetwork.h"
 #include "RandomModulator.h"
+#include "ValueGuards.h"
 
 #include <atomic>
 #include <cmath>
@@ -29,6 +30,29 @@ namespace lumbra
     a rebuild has freed.  Each is one aligned 32-bit value, so a relaxed load
     or store is the same single move an unsynchronised float access would be.
 
+    Values that are not numbers.  An input sample that is NaN or infinite
+    is taken as 0: it is replaced by 0 in its location before anything else
+    happens, so the output of that sample, dry and wet, is the output a 0
+    would have given, and everything after it goes on exactly as after a 0:
+    such a sample never reaches the output while the engine processes.
+    With power off the engine is a bypass and leaves every sample
+    untouched, a non-finite one included.
+
+    The fields are read so that no value, however wild, leaves the engine
+    in a state it cannot recover from once the field is set back:
+    - dryLevel feeds the dry smoother, which remembers it: the smoother
+      follows it held to [0, maximumDryLevel], a NaN as 0;
+    - the plate's roomSize is held to [0, 1] and each equaliser gain
+      control to [0, 1] (a NaN as 0), where the comb and shelving filters
+      stay stable (PlateControls, YimEq);
+    - the plate's preDelay reaches only the delay line, which holds any
+      read inside its buffer (DelayTime);
+    - wetLevel and stereoWidth scale the output of the sample alone and are
+      used as given: a value that is not a number spoils only the samples
+      for which it stands.
+    Inside those ranges, which hold everything the processor's mapping gives
+    for parameter values in their range, every field is used bit for bit.
+
     Sample rates.  Anything that is not a positive number builds at 44100 Hz.
     Positive rates are held to [minimumSampleRate, maximumSampleRate]: below
     about 175 Hz the shortest sections would be shorter than two samples, and
@@ -42,6 +66,10 @@ public:
     static constexpr float defaultSampleRate = 44100.0f;
     static constexpr float minimumSampleRate = 1000.0f;
     static constexpr float maximumSampleRate = 1536000.0f;
+
+    /** The dry gain the smoother follows is held to [0, maximumDryLevel],
+        above the 21 (+26 dB) the processor's mapping reaches. */
+    static constexpr float maximumDryLevel = 32.0f;
 
     /** Builds nothing: call initialize() before process(). */
     BasicReverbEngine() = default;
@@ -90,9 +118,13 @@ public:
             return;
         }
 
+        // A sample that is not a finite number is replaced by 0 before the
+        // dither, so the network, the equalisers and the pre-delay lines
+        // never hold one and this sample comes out as silence would.  With
+        // one shared location the right read sees the cleaned left sample.
         const float u = dither.nextRandom() * 1e-9f;
-        *left += u;
-        *right += u;
+        *left = finiteOrZero (*left) + u;
+        *right = finiteOrZero (*right) + u;
         const float inL = *left;
         const float inR = *right;
 
@@ -102,7 +134,7 @@ public:
         *left = sumL;
         *right = sumR;
 
-        const float dry = drySmoother.tick (dryLevel.load (std::memory_order_relaxed));
+        const float dry = drySmoother.tick (heldTo (dryLevel.load (std::memory_order_relaxed), 0.0f, maximumDryLevel));
         const float width = stereoWidth.load (std::memory_order_relaxed);
         const float wet = wetLevel.load (std::memory_order_relaxed);
         const float wa = (width * 0.5f + 0.5f) * wet;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ShelvingFilter.h"
+#include "ValueGuards.h"
 
 #include <atomic>
 
@@ -12,7 +13,8 @@ namespace lumbra
     0.5 is 0 dB and 1 would be +18 dB.  Two samples of latency.
 
     The gain controls are written by other threads while the audio thread
-    filters; each is one relaxed atomic float, read once per call.
+    filters; each is one relaxed atomic float, read once per call and held
+    to [0, 1].
 */
 class YimEq
 {
@@ -26,8 +28,8 @@ public:
     [[gnu::always_inline]] void process (float* sample) noexcept
     {
         float s = *sample;
-        s = highShelf.process (s, highShelfFrequency, gainDbFor (highShelfGain.load (std::memory_order_relaxed)), 1.05f);
-        s = lowShelf.process (s, lowShelfFrequency, gainDbFor (lowShelfGain.load (std::memory_order_relaxed)), 1.05f);
+        s = highShelf.process (s, highShelfFrequency, gainDbFor (currentControl (highShelfGain)), 1.05f);
+        s = lowShelf.process (s, lowShelfFrequency, gainDbFor (currentControl (lowShelfGain)), 1.05f);
         *sample = s;
     }
 
@@ -38,6 +40,14 @@ public:
         const float range = static_cast<float> (highShelf.gainRangeDb);
         const float cut = (1.0f - control) * range;
         return range - cut * 2.0f;
+    }
+
+    /** A gain control as the filters use it: held to [0, 1], -18 to +18 dB,
+        a NaN as 0.  Far beyond +18 dB the shelf's gain overflows and its
+        coefficients become NaN, which the filter memory would keep. */
+    [[gnu::always_inline]] static float currentControl (const std::atomic<float>& control) noexcept
+    {
+        return heldTo (control.load (std::memory_order_relaxed), 0.0f, 1.0f);
     }
 
     ShelvingFilter highShelf { ShelvingFilter::Shape::highShelf, 44100.0f };
