@@ -92,4 +92,5 @@ set_target_properties(lumbra_plugin lumbra_plugin_VST3 lumbra_plugin_VST lumbra_
 # JUCE's VST3 client with our checks on host-supplied state and block sizes.
 include(${PROJECT_SOURCE_DIR}/cmake/LumbraPatchedJuceClient.cmake)
 lumbra_use_patched_juce_client(VST3 juce_audio_plugin_client_VST3.cpp
-    ${PROJECT_SOURCE_DIR}/packaging/juce-patches/vst3-client-state-checks.patch)
+    ${PROJECT_SOURCE_DIR}/packaging/juce-patches/vst3-client-state-checks.patch
+    ${PROJECT_SOURCE_DIR}/packaging/juce-patches/vst3-client-long-blocks.patch)

@@ -41,8 +41,10 @@ protected:
     Vst3Module module { juce::File (LUMBRA_VST3_MIDI_PROBE_PATH) };
 
     /** Processes one block with the changes and events, and returns the
-        MIDI that reached the processor. */
-    std::vector<Received> midiFor (Vst3ParameterChanges& changes, Steinberg::Vst::IEventList* events = nullptr)
+        MIDI that reached the processor.  A positive announcedBlockSize is
+        what the host promises before it sends the block of blockSize. */
+    std::vector<Received> midiFor (Vst3ParameterChanges& changes, Steinberg::Vst::IEventList* events = nullptr,
+                                   int blockSize = 64, int announcedBlockSize = 0)
     {
         Vst3Instance instance (module);
         EXPECT_TRUE (instance.isValid());
@@ -54,7 +56,7 @@ protected:
             return {};
 
         take (nullptr, 0);
-        instance.process (makeNoise (2, 64, 3), 44100.0, 64, &changes, nullptr, events);
+        instance.process (makeNoise (2, blockSize, 3), 44100.0, blockSize, &changes, nullptr, events, announcedBlockSize);
 
         LumbraProbeMidiEvent recorded[64];
         const auto count = take (recorded, 64);
@@ -118,6 +120,20 @@ TEST_F (MidiControllerParameters, EventBusNotesArriveAlongside)
     events.addNoteOn (10, 0, 60, 1.0f);
 
     EXPECT_EQ (midiFor (changes, &events), (std::vector<Received> { { 10, { 0x90, 60, 127 } }, { 40, { 0xB0, 1, 64 } } }));
+}
+
+TEST_F (MidiControllerParameters, ABlockLongerThanAnnouncedIsProcessedInPiecesWithItsEvents)
+{
+    // A host that promised blocks of 64 and sends 200 samples: the processor
+    // sees pieces of 64, 64, 64 and 8, each with the events inside it, at
+    // offsets within the piece.
+    Vst3ParameterChanges changes;
+    changes.add (midiCcId (0, 1), 10, 0.5);
+    changes.add (midiCcId (0, 2), 70, 0.5);
+    changes.add (midiCcId (0, 3), 195, 0.5);
+
+    EXPECT_EQ (midiFor (changes, nullptr, 200, 64),
+               (std::vector<Received> { { 10, { 0xB0, 1, 64 } }, { 6, { 0xB0, 2, 64 } }, { 3, { 0xB0, 3, 64 } } }));
 }
 
 } // namespace

@@ -385,9 +385,10 @@ juce::MemoryBlock Vst3Instance::getProcessorState()
 juce::AudioBuffer<float> Vst3Instance::process (const juce::AudioBuffer<float>& input, double sampleRate, int blockSize,
                                                 Vst3ParameterChanges* firstBlockChanges,
                                                 Vst3ParameterChanges* firstBlockOutputChanges,
-                                                Vst::IEventList* firstBlockEvents)
+                                                Vst::IEventList* firstBlockEvents,
+                                                int announcedBlockSize)
 {
-    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
+    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, announcedBlockSize > 0 ? announcedBlockSize : blockSize, sampleRate };
     EXPECT_EQ (processor->setupProcessing (setup), kResultTrue);
     EXPECT_EQ (component->setActive (true), kResultOk);
     processor->setProcessing (true);

@@ -200,11 +200,14 @@ public:
     /** Sets up processing at the rate and block size, switches the
         component on and runs the input through process() in blocks, with
         separate input and output buffers; the given changes and events go
-        with the first block.  Switches the component off again afterwards. */
+        with the first block.  Switches the component off again afterwards.
+        A positive announcedBlockSize is what setupProcessing promises
+        instead of the block size that is then sent. */
     juce::AudioBuffer<float> process (const juce::AudioBuffer<float>& input, double sampleRate, int blockSize,
                                       Vst3ParameterChanges* firstBlockChanges = nullptr,
                                       Vst3ParameterChanges* firstBlockOutputChanges = nullptr,
-                                      Steinberg::Vst::IEventList* firstBlockEvents = nullptr);
+                                      Steinberg::Vst::IEventList* firstBlockEvents = nullptr,
+                                      int announcedBlockSize = 0);
 
 private:
     // The SDK's example host application does not count references: it

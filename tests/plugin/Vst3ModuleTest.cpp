@@ -652,6 +652,25 @@ TEST_F (Vst3ModuleTest, ProcessingMatchesTheProcessor)
     }
 }
 
+TEST_F (Vst3ModuleTest, BlocksLongerThanAnnouncedAreProcessedInPieces)
+{
+    // Hosts must not send more samples than setupProcessing announced; one
+    // that does gets its block processed in pieces, never written past the
+    // client's buffers, and hears what it would have heard in short blocks.
+    const auto input = makeNoise (2, 48000 / 4, 5);
+
+    for (const auto& [announced, sent] : { std::pair { 512, 8192 }, std::pair { 512, 1024 }, std::pair { 512, 513 }, std::pair { 64, 1000 } })
+    {
+        SCOPED_TRACE (juce::String (sent) + " samples after announcing " + juce::String (announced));
+
+        auto instance = makeInstance();
+        ASSERT_TRUE (instance->isValid());
+
+        const auto output = instance->process (input, 48000.0, sent, nullptr, nullptr, nullptr, announced);
+        EXPECT_TRUE (identical (output, processDirectly (input, 48000.0, announced)));
+    }
+}
+
 TEST_F (Vst3ModuleTest, HostBypassPassesTheInput)
 {
     const auto input = makeNoise (2, 4096, 11);
