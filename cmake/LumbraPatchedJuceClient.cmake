@@ -17,7 +17,7 @@
 find_program(LUMBRA_PATCH_PROGRAM patch REQUIRED)
 
 # lumbra_use_patched_juce_client(<format> <client source> <patch> ...)
-#   format         JUCE's name of the client target suffix: VST3 or VST2
+#   format         JUCE's name of the client target suffix: VST3 or VST (VST2)
 #   client source  the client's top-level file in juce_audio_plugin_client,
 #                  for example juce_audio_plugin_client_VST3.cpp
 #   patch          patches made with paths relative to juce_audio_plugin_client

@@ -1,6 +1,8 @@
 #include "Vst2Host.h"
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace lumbra::plugintest
 {
@@ -129,10 +131,11 @@ void setChunk (Vst2Effect* effect, const void* data, size_t size, int index)
 }
 
 juce::AudioBuffer<float> processWithEffect (Vst2Effect* effect, const juce::AudioBuffer<float>& input,
-                                            double sampleRate, int blockSize)
+                                            double sampleRate, int blockSize,
+                                            int announcedBlockSize, bool outputsShareOneBuffer)
 {
     dispatch (effect, opcode::setSampleRate, 0, 0, nullptr, (float) sampleRate);
-    dispatch (effect, opcode::setBlockSize, 0, blockSize);
+    dispatch (effect, opcode::setBlockSize, 0, announcedBlockSize > 0 ? announcedBlockSize : blockSize);
     dispatch (effect, opcode::mainsChanged, 0, 1);
 
     const auto numChannels = input.getNumChannels();
@@ -147,11 +150,15 @@ juce::AudioBuffer<float> processWithEffect (Vst2Effect* effect, const juce::Audi
             in.copyFrom (channel, 0, input, channel, start, length);
 
         out.clear();
-        effect->processReplacing (effect, const_cast<float**> (in.getArrayOfWritePointers()),
-                                  const_cast<float**> (out.getArrayOfWritePointers()), length);
+        std::vector<float*> outputs (out.getArrayOfWritePointers(), out.getArrayOfWritePointers() + numChannels);
+
+        if (outputsShareOneBuffer)
+            std::fill (outputs.begin(), outputs.end(), outputs.front());
+
+        effect->processReplacing (effect, const_cast<float**> (in.getArrayOfWritePointers()), outputs.data(), length);
 
         for (int channel = 0; channel < numChannels; ++channel)
-            output.copyFrom (channel, start, out, channel, 0, length);
+            output.copyFrom (channel, start, out, outputsShareOneBuffer ? 0 : channel, 0, length);
     }
 
     dispatch (effect, opcode::mainsChanged, 0, 0);

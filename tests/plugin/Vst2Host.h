@@ -82,9 +82,14 @@ void setChunk (Vst2Effect*, const void* data, size_t size, int index = 0);
 
 /** Runs the input through processReplacing in blocks, with separate input
     and output buffers, after setting the rate and block size and switching
-    the effect on. */
+    the effect on.  A positive announcedBlockSize is what effSetBlockSize
+    promises instead of the block size that is then sent; with
+    outputsShareOneBuffer every output pointer designates the same buffer
+    (as some hosts pass disabled outputs), whose contents become every
+    channel of the result. */
 juce::AudioBuffer<float> processWithEffect (Vst2Effect*, const juce::AudioBuffer<float>& input,
-                                            double sampleRate, int blockSize);
+                                            double sampleRate, int blockSize,
+                                            int announcedBlockSize = 0, bool outputsShareOneBuffer = false);
 
 /** The VST2 opcodes the tests use, by number. */
 namespace opcode

@@ -379,6 +379,31 @@ TEST_F (Vst2ModuleTest, ProcessingMatchesTheProcessor)
     }
 }
 
+TEST_F (Vst2ModuleTest, BlocksLongerThanAnnouncedAreProcessedInPieces)
+{
+    // Hosts must not send more samples than effSetBlockSize announced.  One
+    // that does, and passes one buffer for both outputs (so that JUCE's client
+    // needs a temporary channel of twice the announced size), gets the block
+    // processed in pieces and hears what short blocks would have given.
+    const auto input = makeNoise (2, 48000 / 4, 5);
+
+    for (const bool shared : { false, true })
+    {
+        for (const auto& [announced, sent] : { std::pair { 64, 8192 }, std::pair { 512, 1025 }, std::pair { 100, 333 } })
+        {
+            SCOPED_TRACE (juce::String (sent) + " samples after announcing " + juce::String (announced)
+                          + (shared ? ", one output buffer" : ", separate output buffers"));
+
+            auto* shortBlocks = effect();
+            auto* longBlocks = effect();
+            ASSERT_TRUE (shortBlocks != nullptr && longBlocks != nullptr);
+
+            const auto expected = processWithEffect (shortBlocks, input, 48000.0, announced, 0, shared);
+            EXPECT_TRUE (identical (processWithEffect (longBlocks, input, 48000.0, sent, announced, shared), expected));
+        }
+    }
+}
+
 TEST_F (Vst2ModuleTest, HostBypassPassesTheInput)
 {
     const auto input = makeNoise (2, 4096, 11);
