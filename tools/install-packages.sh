@@ -12,6 +12,8 @@ packages=(
     xvfb xauth
     fonts-dejavu-core libpng-dev libjpeg-dev
     libflac-dev
+    # The Debian package: CPack's DEB generator runs `file` on what it packs.
+    file
 )
 
 missing=()

@@ -1,71 +1,134 @@
 // The Debian package as dpkg sees it: its control fields and where it puts
 // each file, checked in a scratch root.
+//
+// The package is made once per test program run, by the first test that
+// needs it.  When that fails every test fails with the reason: a package
+// that cannot be made is a failure, never a skipped test.
 
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <dlfcn.h>
 #include <unistd.h>
 
 namespace
 {
 
-/** Runs a command and returns its output, or fails the test. */
-juce::String run (const juce::StringArray& command)
+struct CommandResult
 {
+    juce::String output;   // standard output and error together
+    bool started = false;
+    juce::uint32 exitCode = 1;
+
+    bool succeeded() const  { return started && exitCode == 0; }
+};
+
+CommandResult runCommand (const juce::StringArray& command)
+{
+    CommandResult result;
     juce::ChildProcess process;
 
     if (! process.start (command))
     {
-        ADD_FAILURE() << "could not start " << command.joinIntoString (" ");
-        return {};
+        result.output = "could not start " + command[0];
+        return result;
     }
 
-    const auto output = process.readAllProcessOutput();
+    result.started = true;
+    result.output = process.readAllProcessOutput();
     process.waitForProcessToFinish (-1);
-    EXPECT_EQ (process.getExitCode(), 0u) << command.joinIntoString (" ") << "\n" << output;
-    return output;
+    result.exitCode = process.getExitCode();
+    return result;
 }
+
+/** Runs a command that must succeed and returns its output. */
+juce::String run (const juce::StringArray& command)
+{
+    const auto result = runCommand (command);
+    EXPECT_TRUE (result.succeeded()) << command.joinIntoString (" ") << "\n" << result.output;
+    return result.output;
+}
+
+/** The CPack configuration of the build tree; LUMBRA_CPACK_CONFIG in the
+    environment names another (the test of this test's own set-up uses it). */
+juce::String cpackConfig()
+{
+    if (const auto* fromEnvironment = std::getenv ("LUMBRA_CPACK_CONFIG"))
+        return fromEnvironment;
+
+    return LUMBRA_CPACK_CONFIG;
+}
+
+/** The package, made and unpacked into a scratch folder. */
+class BuiltPackage
+{
+public:
+    BuiltPackage()
+    {
+        if (! folder.createDirectory())
+        {
+            problem = "cannot create " + folder.getFullPathName();
+            return;
+        }
+
+        const auto cpack = runCommand ({ "cpack", "-G", "DEB", "--config", cpackConfig(), "-B", folder.getFullPathName() });
+
+        if (! cpack.succeeded())
+        {
+            problem = "cpack failed:\n" + cpack.output;
+            return;
+        }
+
+        const auto packages = folder.findChildFiles (juce::File::findFiles, false, "*.deb");
+
+        if (packages.size() != 1)
+        {
+            problem = "cpack made " + juce::String (packages.size()) + " packages:\n" + cpack.output;
+            return;
+        }
+
+        file = packages[0];
+        const auto unpack = runCommand ({ "dpkg-deb", "-x", file.getFullPathName(), root().getFullPathName() });
+
+        if (! unpack.succeeded())
+            problem = "dpkg-deb could not unpack " + file.getFullPathName() + ":\n" + unpack.output;
+    }
+
+    ~BuiltPackage()     { folder.deleteRecursively(); }
+
+    juce::File root() const     { return folder.getChildFile ("root"); }
+
+    juce::File folder { juce::File::createTempFile ("package") };
+    juce::File file;
+    juce::String problem;
+};
 
 class DebianPackageTest  : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
+    void SetUp() override
     {
-        workFolder = new juce::File (juce::File::createTempFile ("package"));
-        ASSERT_TRUE (workFolder->createDirectory());
-
-        run ({ "cpack", "-G", "DEB", "--config", LUMBRA_CPACK_CONFIG, "-B", workFolder->getFullPathName() });
-
-        const auto packages = workFolder->findChildFiles (juce::File::findFiles, false, "*.deb");
-        ASSERT_EQ (packages.size(), 1);
-        package = new juce::File (packages[0]);
-
-        run ({ "dpkg-deb", "-x", package->getFullPathName(), root().getFullPathName() });
+        static BuiltPackage built;
+        ASSERT_TRUE (built.problem.isEmpty()) << built.problem;
+        package = &built;
     }
 
-    static void TearDownTestSuite()
+    juce::File root() const     { return package->root(); }
+    juce::File file() const     { return package->file; }
+
+    juce::String field (const char* name) const
     {
-        workFolder->deleteRecursively();
-        delete package;
-        delete workFolder;
+        return run ({ "dpkg-deb", "-f", file().getFullPathName(), name }).trim();
     }
 
-    static juce::File root()    { return workFolder->getChildFile ("root"); }
-
-    static juce::String field (const char* name)
-    {
-        return run ({ "dpkg-deb", "-f", package->getFullPathName(), name }).trim();
-    }
-
-    static inline juce::File* workFolder = nullptr;
-    static inline juce::File* package = nullptr;
+    const BuiltPackage* package = nullptr;
 };
 
 TEST_F (DebianPackageTest, ControlFieldsNameThePackageAndItsDependencies)
 {
-    EXPECT_EQ (package->getFileName(), juce::String ("yim-lumbra_") + LUMBRA_PACKAGE_VERSION + "_amd64.deb");
+    EXPECT_EQ (file().getFileName(), juce::String ("yim-lumbra_") + LUMBRA_PACKAGE_VERSION + "_amd64.deb");
     EXPECT_EQ (field ("Package"), "yim-lumbra");
     EXPECT_EQ (field ("Version"), LUMBRA_PACKAGE_VERSION);
     EXPECT_EQ (field ("Architecture"), "amd64");
