@@ -5,11 +5,13 @@
 #                     <prefix>/lib/vst/lumbra-vst2.so
 #                     <prefix>/lib/lv2/lumbra.lv2/
 #                     <prefix>/bin/lumbra-standalone, <prefix>/bin/lumbra-render
+#                     <prefix>/share/man/man1/lumbra-standalone.1.gz, .../lumbra-render.1.gz
 #                     (the prefix is /usr/local unless --prefix names another)
 #   as anyone else:   ~/.vst3/lumbra-vst3.vst3/Contents/x86_64-linux/lumbra-vst3.so
 #                     ~/.vst/lumbra-vst2.so
 #                     ~/.lv2/lumbra.lv2/
 #                     ~/.local/bin/lumbra-standalone, ~/.local/bin/lumbra-render
+#                     ~/.local/share/man/man1/ (man finds it through ~/.local/bin on PATH)
 #
 # The cache variables LUMBRA_VST3_INSTALL_DIR, LUMBRA_VST2_INSTALL_DIR and
 # LUMBRA_LV2_INSTALL_DIR, when set, name the folders instead.  DESTDIR is
@@ -27,6 +29,7 @@ if((_lumbra_id_result EQUAL 0 AND _lumbra_user_id STREQUAL "0") OR NOT "$ENV{DES
     set(_lumbra_vst2_dir "${CMAKE_INSTALL_PREFIX}/lib/vst")
     set(_lumbra_lv2_dir "${CMAKE_INSTALL_PREFIX}/lib/lv2")
     set(_lumbra_program_dir "${CMAKE_INSTALL_PREFIX}/bin")
+    set(_lumbra_manual_dir "${CMAKE_INSTALL_PREFIX}/share/man")
 else()
     if(NOT DEFINED ENV{HOME} OR "$ENV{HOME}" STREQUAL "")
         message(FATAL_ERROR "HOME is not set: cannot install the plug-ins into ~/.vst3, ~/.vst and ~/.lv2")
@@ -36,6 +39,7 @@ else()
     set(_lumbra_vst2_dir "$ENV{HOME}/.vst")
     set(_lumbra_lv2_dir "$ENV{HOME}/.lv2")
     set(_lumbra_program_dir "$ENV{HOME}/.local/bin")
+    set(_lumbra_manual_dir "$ENV{HOME}/.local/share/man")
 endif()
 
 if(LUMBRA_VST3_INSTALL_DIR)
@@ -73,6 +77,12 @@ file(INSTALL
     DESTINATION "${_lumbra_program_dir}"
     TYPE PROGRAM
     FILES ${LUMBRA_PROGRAM_FILES})
+
+# Their manual pages, already compressed.
+file(INSTALL
+    DESTINATION "${_lumbra_manual_dir}/man1"
+    TYPE FILE
+    FILES ${LUMBRA_MANUAL_PAGE_FILES})
 
 # `cmake --install --strip` and the Debian package install the modules and
 # programs without their symbol tables.

@@ -12,8 +12,9 @@ packages=(
     xvfb xauth
     fonts-dejavu-core libpng-dev libjpeg-dev
     libflac-dev
-    # The Debian package: CPack's DEB generator runs `file` on what it packs.
-    file
+    # The Debian package: the package test checks it with lintian (which
+    # runs `file`) and its manual pages with man-db's man.
+    file lintian man-db
 )
 
 missing=()

@@ -1,5 +1,5 @@
-// The Debian package as dpkg sees it: its control fields and where it puts
-// each file, checked in a scratch root.
+// The Debian package as dpkg and lintian see it: its control fields, its
+// control archive, where it puts each file, and Debian's checker.
 //
 // The package is made once per test program run, by the first test that
 // needs it.  When that fails every test fails with the reason: a package
@@ -91,14 +91,16 @@ public:
 
         file = packages[0];
         const auto unpack = runCommand ({ "dpkg-deb", "-x", file.getFullPathName(), root().getFullPathName() });
+        const auto control = runCommand ({ "dpkg-deb", "-e", file.getFullPathName(), controlFolder().getFullPathName() });
 
-        if (! unpack.succeeded())
-            problem = "dpkg-deb could not unpack " + file.getFullPathName() + ":\n" + unpack.output;
+        if (! unpack.succeeded() || ! control.succeeded())
+            problem = "dpkg-deb could not unpack " + file.getFullPathName() + ":\n" + unpack.output + control.output;
     }
 
     ~BuiltPackage()     { folder.deleteRecursively(); }
 
-    juce::File root() const     { return folder.getChildFile ("root"); }
+    juce::File root() const             { return folder.getChildFile ("root"); }
+    juce::File controlFolder() const    { return folder.getChildFile ("control"); }
 
     juce::File folder { juce::File::createTempFile ("package") };
     juce::File file;
@@ -126,6 +128,8 @@ protected:
     const BuiltPackage* package = nullptr;
 };
 
+const juce::String documentation { "usr/share/doc/yim-lumbra/" };
+
 TEST_F (DebianPackageTest, ControlFieldsNameThePackageAndItsDependencies)
 {
     EXPECT_EQ (file().getFileName(), juce::String ("yim-lumbra_") + LUMBRA_PACKAGE_VERSION + "_amd64.deb");
@@ -143,6 +147,19 @@ TEST_F (DebianPackageTest, ControlFieldsNameThePackageAndItsDependencies)
         EXPECT_TRUE (depends.contains (library)) << library << " missing from: " << depends;
 }
 
+TEST_F (DebianPackageTest, HasNoMaintainerScripts)
+{
+    // Nothing in the package is a library in the linker's path, so there is
+    // no ldconfig to run on installation or removal.
+    juce::StringArray controlFiles;
+
+    for (const auto& entry : package->controlFolder().findChildFiles (juce::File::findFiles, false))
+        controlFiles.add (entry.getFileName());
+
+    controlFiles.sort (false);
+    EXPECT_EQ (controlFiles, juce::StringArray ({ "control", "md5sums" }));
+}
+
 TEST_F (DebianPackageTest, InstallsIntoTheSystemPluginFolders)
 {
     const char* files[] = {
@@ -154,6 +171,10 @@ TEST_F (DebianPackageTest, InstallsIntoTheSystemPluginFolders)
         "usr/lib/lv2/lumbra.lv2/ui.ttl",
         "usr/bin/lumbra-standalone",
         "usr/bin/lumbra-render",
+        "usr/share/man/man1/lumbra-standalone.1.gz",
+        "usr/share/man/man1/lumbra-render.1.gz",
+        "usr/share/doc/yim-lumbra/copyright",
+        "usr/share/doc/yim-lumbra/changelog.gz",
     };
 
     juce::Array<juce::File> expected;
@@ -202,6 +223,77 @@ TEST_F (DebianPackageTest, PackagedModulesKeepTheirEntryPoints)
 
         dlclose (handle);
     }
+}
+
+TEST_F (DebianPackageTest, CopyrightFileIsMachineReadableAndCarriesEveryLicence)
+{
+    const auto copyright = root().getChildFile (documentation + "copyright").loadFileAsString();
+    ASSERT_TRUE (copyright.startsWith ("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
+
+    // Ours, JUCE's (its GPL-3 option, and the ISC, BSD and ISC licences of
+    // the parts it carries), FST's, and the font's: each with its full text
+    // in a paragraph of its own.
+    for (const auto* licence : { "GPL-3+", "GPL-3", "ISC", "BSD-3-clause", "bitstream-vera" })
+        EXPECT_TRUE (copyright.contains (juce::String ("\n\nLicense: ") + licence + "\n ")) << licence;
+
+    for (const auto* holder : { "YIM-Wemora", "Raw Material Software", "IOhannes m zm\xc3\xb6lnig", "Bitstream" })
+        EXPECT_TRUE (copyright.contains (juce::CharPointer_UTF8 (holder))) << holder;
+}
+
+TEST_F (DebianPackageTest, ChangelogIsCompressedAsDebianWantsAndNamesThisVersion)
+{
+    const auto changelog = root().getChildFile (documentation + "changelog.gz");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (changelog.loadFileAsData (bytes));
+    ASSERT_GT (bytes.getSize(), 10u);
+
+    // gzip -9n: no file name (flag 0x08) and no time stamp in the header,
+    // and the "best compression" marker.
+    const auto* header = static_cast<const juce::uint8*> (bytes.getData());
+    EXPECT_EQ (header[0], 0x1f);
+    EXPECT_EQ (header[1], 0x8b);
+    EXPECT_EQ (header[3] & 0x08, 0) << "the file name is stored";
+    EXPECT_EQ (header[4] | header[5] | header[6] | header[7], 0) << "a time stamp is stored";
+    EXPECT_EQ (header[8], 2) << "not compressed with -9";
+
+    const auto entry = run ({ "dpkg-parsechangelog", "-l", changelog.getFullPathName(), "-S", "Version" }).trim();
+    EXPECT_EQ (entry, LUMBRA_PACKAGE_VERSION);
+}
+
+TEST_F (DebianPackageTest, ManualPagesFormatWithoutWarnings)
+{
+    for (const auto* page : { "lumbra-render", "lumbra-standalone" })
+    {
+        SCOPED_TRACE (page);
+        const auto path = root().getChildFile (juce::String ("usr/share/man/man1/") + page + ".1.gz").getFullPathName();
+
+        // man-db's check, as lintian runs it: any line on the error stream is
+        // a fault in the page.
+        const auto formatted = runCommand ({ "sh", "-c", "LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z \"$0\" 2>&1 >/dev/null", path });
+        EXPECT_TRUE (formatted.succeeded()) << formatted.output;
+        EXPECT_TRUE (formatted.output.trim().isEmpty()) << formatted.output;
+
+        const auto text = run ({ "sh", "-c", "MANWIDTH=80 man -l \"$0\" 2>/dev/null", path });
+        EXPECT_TRUE (text.contains (page)) << text;
+        EXPECT_TRUE (text.contains ("--version")) << text;
+    }
+}
+
+TEST_F (DebianPackageTest, LintianReportsNoErrorsOrWarnings)
+{
+    // Tags that must be accepted go into the package's lintian overrides,
+    // each with a comment that says why; lintian then leaves them out.
+    const auto lintian = runCommand ({ "lintian", "--fail-on", "error,warning", file().getFullPathName() });
+    ASSERT_TRUE (lintian.started) << lintian.output;
+
+    juce::StringArray findings;
+
+    for (const auto& line : juce::StringArray::fromLines (lintian.output))
+        if (line.startsWith ("E: ") || line.startsWith ("W: "))
+            findings.add (line);
+
+    EXPECT_EQ (lintian.exitCode, 0u) << lintian.output;
+    EXPECT_TRUE (findings.isEmpty()) << findings.joinIntoString ("\n");
 }
 
 } // namespace
