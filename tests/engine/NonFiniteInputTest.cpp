@@ -330,11 +330,15 @@ TEST_P (NonFinite, WildFieldValuesNeverLeaveTheOutputNonFiniteOnceSetBack)
     // they stand; wetLevel and stereoWidth only scale the samples for which
     // they stand.  Afterwards the output is finite and as loud as a plate
     // fed with quiet noise can be.
-    const struct { Field field; float normal; bool finiteWhileSet; } fields[] = {
-        { Field::dryLevel, 1.0f, true },      { Field::wetLevel, 0.5f, false },
-        { Field::stereoWidth, 1.0f, false },  { Field::power, 1.0f, true },
-        { Field::roomSize, 0.9f, true },      { Field::preDelay, 0.05f, true },
-        { Field::lowShelfGain, 0.5f, true },  { Field::highShelfGain, 0.5f, true },
+    const struct { Field field; const char* name; float normal; bool finiteWhileSet; } fields[] = {
+        { Field::dryLevel, "dryLevel", 1.0f, true },
+        { Field::wetLevel, "wetLevel", 0.5f, false },
+        { Field::stereoWidth, "stereoWidth", 1.0f, false },
+        { Field::power, "power", 1.0f, true },
+        { Field::roomSize, "roomSize", 0.9f, true },
+        { Field::preDelay, "preDelay", 0.05f, true },
+        { Field::lowShelfGain, "lowShelfGain", 0.5f, true },
+        { Field::highShelfGain, "highShelfGain", 0.5f, true },
     };
     const float wild[] = { notANumber, infinity, -infinity, 1.0e30f, -1.0e30f };
     constexpr int setAt = 2000, backAt = 6000;
@@ -348,7 +352,7 @@ TEST_P (NonFinite, WildFieldValuesNeverLeaveTheOutputNonFiniteOnceSetBack)
             {
                 const Scenario s { realStereo, false, { { setAt, f.field, value }, { backAt, f.field, f.normal } } };
                 const Channels y = render (GetParam(), s, noiseThenSilence (9));
-                const std::string what = "field " + std::to_string ((int) f.field) + " at " + std::to_string (value)
+                const std::string what = std::string (f.name) + " at " + std::to_string (value)
                                        + (realStereo ? ", real stereo" : ", mono input");
 
                 if (f.finiteWhileSet)
