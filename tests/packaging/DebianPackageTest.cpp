@@ -169,6 +169,7 @@ TEST_F (DebianPackageTest, InstallsIntoTheSystemPluginFolders)
         "usr/lib/lv2/lumbra.lv2/manifest.ttl",
         "usr/lib/lv2/lumbra.lv2/dsp.ttl",
         "usr/lib/lv2/lumbra.lv2/ui.ttl",
+        "usr/lib/lv2/lumbra.lv2/presets.ttl",
         "usr/bin/lumbra-standalone",
         "usr/bin/lumbra-render",
         "usr/share/man/man1/lumbra-standalone.1.gz",

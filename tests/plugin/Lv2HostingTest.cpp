@@ -33,6 +33,42 @@ TEST (Lv2BundleTest, ManifestNamesThePluginItsUiAndTheTenPrograms)
         EXPECT_TRUE (lv2Bundle.getChildFile (file).existsAsFile()) << file;
 }
 
+/** The text of one preset's description in a Turtle file, up to its final dot. */
+juce::String presetBlock (const juce::String& turtle, int program)
+{
+    const auto start = turtle.indexOf ("<" + lv2Uri + ":preset" + juce::String (program + 1) + ">\n");
+    return start < 0 ? juce::String() : turtle.substring (start, turtle.indexOf (start, " .\n"));
+}
+
+TEST (Lv2BundleTest, PresetsAreSnapshotsOfTheFactoryPrograms)
+{
+    // Each preset holds the whole state of a new instance with its program
+    // chosen, not just the program's number: JUCE's LV2 client would answer
+    // a number with a program change, which brings back the user's edits.
+    const auto manifest = lv2Bundle.getChildFile ("manifest.ttl").loadFileAsString();
+    const auto presets = lv2Bundle.getChildFile ("presets.ttl").loadFileAsString();
+    EXPECT_FALSE (manifest.contains (":Program>")) << manifest;
+    EXPECT_FALSE (presets.contains (":Program>"));
+
+    YimCore processor;
+
+    for (int program = 0; program < YimCore::numPrograms; ++program)
+    {
+        SCOPED_TRACE (program);
+        const auto label = "rdfs:label \"" + processor.getProgramName (program) + "\"";
+        const auto listed = presetBlock (manifest, program);
+        const auto described = presetBlock (presets, program);
+        EXPECT_TRUE (listed.contains (label) && listed.contains ("rdfs:seeAlso <presets.ttl>")) << listed;
+        ASSERT_TRUE (described.contains (label)) << described;
+
+        const auto key = "<" + lv2Uri + ":StateString> \"";
+        const auto text = described.fromFirstOccurrenceOf (key, false, false).upToFirstOccurrenceOf ("\"", false, false);
+        juce::MemoryBlock state;
+        ASSERT_TRUE (state.fromBase64Encoding (text)) << described;
+        EXPECT_EQ (state, processorState ([program] (YimCore& p) { p.setCurrentProgram (program); }));
+    }
+}
+
 class Lv2HostingTest  : public ::testing::Test
 {
 protected:
@@ -62,6 +98,32 @@ protected:
         return -1;
     }
 
+
+    /** Where the host lists the preset of a program: JUCE's LV2 host orders
+        presets by their URIs, not as the plug-in numbers its programs. */
+    static int presetOf (juce::AudioPluginInstance& instance, int program)
+    {
+        YimCore processor;
+
+        for (int index = 0; index < instance.getNumPrograms(); ++index)
+            if (instance.getProgramName (index) == processor.getProgramName (program))
+                return index;
+
+        ADD_FAILURE() << "no preset for program " << program;
+        return 0;
+    }
+
+    static void applyPreset (juce::AudioPluginInstance& instance, int program)
+    {
+        instance.setCurrentProgram (presetOf (instance, program));
+    }
+
+    /** An LV2 host hands parameter changes to the plug-in, and hears of the
+        plug-in's own, with a block. */
+    static void runABlock (juce::AudioPluginInstance& instance)
+    {
+        processHosted (instance, juce::AudioBuffer<float> (2, 64), 44100.0, 64);
+    }
 
     juce::LV2PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> descriptions;
@@ -137,6 +199,90 @@ TEST_F (Lv2HostingTest, ProgramsArePresets)
 
     for (int index = 1; index < YimCore::numParameters; ++index)
         EXPECT_EQ (instance->getParameters()[first + index]->getValue(), processor.getParameter (index)) << "parameter " << index;
+}
+
+TEST_F (Lv2HostingTest, PresetRestoresItsProgramWhateverWasEdited)
+{
+    struct Case
+    {
+        int program;
+        int parameter;
+        float edited;
+        int programInBetween;
+    };
+
+    const Case cases[] = {
+        { 4, 2, 0.9f, 0 },     // "Big Fx Plate", wet up, "Stereo Plate", "Big Fx Plate" again
+        { 8, 4, 0.5f, 5 },     // pre-delay
+        { 0, 3, 0.05f, 9 },    // room size
+        { 6, 9, 0.0f, 6 },     // power off, then the same preset twice
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("program " + std::to_string (c.program) + ", parameter " + std::to_string (c.parameter));
+
+        auto edited = createInstance();
+        ASSERT_NE (edited, nullptr);
+        const auto first = firstProcessorParameter (*edited);
+        ASSERT_GE (first, 0);
+
+        applyPreset (*edited, c.program);
+        edited->getParameters()[first + c.parameter]->setValueNotifyingHost (c.edited);
+        runABlock (*edited);
+        ASSERT_EQ (edited->getParameters()[first + c.parameter]->getValue(), c.edited);
+
+        applyPreset (*edited, c.programInBetween);
+        applyPreset (*edited, c.program);
+        runABlock (*edited);
+
+        auto fresh = createInstance();
+        ASSERT_NE (fresh, nullptr);
+        applyPreset (*fresh, c.program);
+        runABlock (*fresh);
+
+        // The factory program's values, in the host and in the plug-in's
+        // state, exactly as a fresh instance has them.
+        YimCore factory;
+        factory.setCurrentProgram (c.program);
+
+        for (int index = 1; index < YimCore::numParameters; ++index)
+            EXPECT_EQ (edited->getParameters()[first + index]->getValue(), factory.getParameter (index)) << "parameter " << index;
+
+        juce::MemoryBlock editedState, freshState;
+        edited->getStateInformation (editedState);
+        fresh->getStateInformation (freshState);
+        EXPECT_EQ (editedState, freshState);
+    }
+}
+
+TEST_F (Lv2HostingTest, PresetSoundsAsInAFreshInstanceAfterAnEdit)
+{
+    // The wet level scales each output sample alone, so an instance whose
+    // wet level was raised for a while is left with exactly the sound of one
+    // that ran the same input untouched, once the preset is back.
+    const auto before = makeNoise (2, 4096, 36);
+    const auto input = makeNoise (2, 8192, 37);
+
+    auto edited = createInstance();
+    ASSERT_NE (edited, nullptr);
+    const auto first = firstProcessorParameter (*edited);
+    ASSERT_GE (first, 0);
+    applyPreset (*edited, 4);
+    edited->getParameters()[first + 2]->setValueNotifyingHost (0.9f);
+    processHosted (*edited, before, 44100.0, 512);
+    applyPreset (*edited, 0);
+    applyPreset (*edited, 4);
+    const auto editedOutput = processHosted (*edited, input, 44100.0, 512);
+
+    auto fresh = createInstance();
+    ASSERT_NE (fresh, nullptr);
+    applyPreset (*fresh, 4);
+    processHosted (*fresh, before, 44100.0, 512);
+    const auto freshOutput = processHosted (*fresh, input, 44100.0, 512);
+
+    EXPECT_TRUE (differsFrom (freshOutput, input));
+    EXPECT_TRUE (identical (editedOutput, freshOutput));
 }
 
 TEST_F (Lv2HostingTest, ProcessesLikeTheProcessor)
