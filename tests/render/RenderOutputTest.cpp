@@ -326,6 +326,88 @@ TEST (Render, ReplacesAnExistingOutputAndFollowsALinkToIt)
     EXPECT_EQ (entries.at ("link.wav"), "-> " + pathOf (target));
 }
 
+TEST (Render, StartsWithTheDryLevelAtItsSetting)
+{
+    // A step at sample 0, dry at unity and no reverb: a running plug-in
+    // passes it through unchanged from the first sample.
+    constexpr double rate = 48000.0;
+    constexpr float level = 16000.0f / 32768.0f;
+
+    TemporaryFolder folder;
+    juce::AudioBuffer<float> step (1, 2000);
+
+    for (int i = 0; i < step.getNumSamples(); ++i)
+        step.setSample (0, i, level);
+
+    writeAudioFile (folder / "step.wav", Container::wav, 16, step, rate);
+
+    const auto run = runRender ({ pathOf (folder / "step.wav"), pathOf (folder / "out.wav"), "--set", "wet=0", "--set", "dry=0.5" });
+    ASSERT_EQ (run.exitStatus, 0) << run.standardError;
+
+    const auto output = readAudioFile (folder / "out.wav").samples;
+    ASSERT_EQ (output.getNumSamples(), step.getNumSamples());
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            ASSERT_EQ (output.getSample (channel, i) * 32768.0f, 16000.0f) << "channel " << channel << ", sample " << i;
+}
+
+TEST (Render, SaysHowManySamplesAnIntegerOutputClipped)
+{
+    // A tone at -1 dBFS through a loud program: the float result goes well
+    // beyond full scale.
+    TemporaryFolder folder;
+    juce::AudioBuffer<float> loud (2, 30000);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < loud.getNumSamples(); ++i)
+            loud.setSample (channel, i, 0.89f * std::sin (0.05f * (float) i));
+    writeAudioFile (folder / "in.wav", Container::wav, 24, loud, sampleRate);
+
+    YimCore processor;
+    processor.setCurrentProgram (4);
+    const auto expected = renderDirectly (processor, readAudioFile (folder / "in.wav").samples, sampleRate, 0);
+
+    juce::int64 beyondFullScale = 0;
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < expected.getNumSamples(); ++i)
+            beyondFullScale += std::abs (expected.getSample (channel, i)) > 1.0f ? 1 : 0;
+
+    ASSERT_GT (beyondFullScale, 0);
+
+    struct Case
+    {
+        const char* output;
+        bool floatOption;
+        std::string expectedMessage;
+    };
+
+    const Case cases[] = {
+        { "out.wav", false, "lumbra-render: " + std::to_string (beyondFullScale)
+                                + " samples beyond full scale were clipped in the 24-bit output; --float keeps them\n" },
+        { "out.flac", false, "lumbra-render: " + std::to_string (beyondFullScale)
+                                 + " samples beyond full scale were clipped in the 24-bit output; --float keeps them\n" },
+        { "float.wav", true, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.output);
+        std::vector<std::string> arguments { pathOf (folder / "in.wav"), pathOf (folder / c.output), "--program", "big fx plate" };
+
+        if (c.floatOption)
+            arguments.push_back ("--float");
+
+        const auto run = runRender (arguments);
+        EXPECT_EQ (run.exitStatus, 0);
+        EXPECT_EQ (run.standardError, c.expectedMessage);
+        EXPECT_EQ (run.standardOutput, "");
+    }
+
+    EXPECT_TRUE (samplesMatch (readAudioFile (folder / "float.wav").samples, expected, 0.0f));
+}
+
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 } // namespace lumbra::render::test

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,6 +107,51 @@ namespace
         }
 
         return child;
+    }
+
+    /** Starts lumbra-render as startRender() does with a file for standard
+        error, after setting the child up as settings say.  The child does
+        only async-signal-safe work between fork and exec. */
+    pid_t startRenderWith (const std::vector<std::string>& arguments, const ChildSettings& settings,
+                           const juce::File& outputCapture, const juce::File& errorCapture)
+    {
+        std::vector<std::string> words { LUMBRA_RENDER_PROGRAM };
+        words.insert (words.end(), arguments.begin(), arguments.end());
+        auto argv = argumentVector (words);
+        const auto outputPath = pathOf (outputCapture);
+        const auto errorPath = pathOf (errorCapture);
+
+        const pid_t child = ::fork();
+
+        if (child != 0)
+        {
+            if (child < 0)
+                ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror (errno);
+
+            return child;
+        }
+
+        const int input = ::open ("/dev/null", O_RDONLY);
+        const int output = ::open (outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int error = ::open (errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+        if (input < 0 || output < 0 || error < 0
+            || ::dup2 (input, STDIN_FILENO) < 0 || ::dup2 (output, STDOUT_FILENO) < 0 || ::dup2 (error, STDERR_FILENO) < 0)
+            ::_exit (126);
+
+        if (settings.fileSizeLimit.has_value())
+        {
+            const rlimit limit { (rlim_t) *settings.fileSizeLimit, (rlim_t) *settings.fileSizeLimit };
+
+            if (::setrlimit (RLIMIT_FSIZE, &limit) != 0)
+                ::_exit (126);
+        }
+
+        for (const int signalNumber : settings.ignoredSignals)
+            ::signal (signalNumber, SIG_IGN);
+
+        ::execv (argv[0], argv.data());
+        ::_exit (127);
     }
 
     /** Everything written to a terminal until its last writer closes it
@@ -250,7 +297,12 @@ juce::AudioBuffer<float> renderDirectly (YimCore& processor, const juce::AudioBu
     processor.setRateAndBufferSizeDetails (sampleRate, buffer.getNumSamples());
     processor.prepareToPlay (sampleRate, buffer.getNumSamples());
 
+    // A running processor: built for the rate, its dry level settled.
     juce::MidiBuffer midi;
+    juce::AudioBuffer<float> noSamples (2, 0);
+    processor.processBlock (noSamples, midi);
+    processor.engine->drySmoother.value = processor.engine->dryLevel.load();
+
     processor.processBlock (buffer, midi);
     return buffer;
 }
@@ -332,6 +384,45 @@ RunResult runRenderOnTerminal (const std::vector<std::string>& arguments)
 
     ::close (controller);
     return result;
+}
+
+//==============================================================================
+RenderProcess::RenderProcess (const std::vector<std::string>& arguments, const ChildSettings& settings)
+    : pid (startRenderWith (arguments, settings, captures / "stdout", captures / "stderr"))
+{
+}
+
+RenderProcess::~RenderProcess()
+{
+    if (! waited && pid > 0)
+    {
+        ::kill (pid, SIGKILL);
+        waitForExit (pid);
+    }
+}
+
+bool RenderProcess::signal (int signalNumber) const
+{
+    return pid > 0 && ::kill (pid, signalNumber) == 0;
+}
+
+RunResult RenderProcess::wait()
+{
+    RunResult result;
+
+    if (pid <= 0 || waited)
+        return result;
+
+    waited = true;
+    result.exitStatus = waitForExit (pid);
+    result.standardOutput = readWholeFile (captures / "stdout");
+    result.standardError = readWholeFile (captures / "stderr");
+    return result;
+}
+
+RunResult runRender (const std::vector<std::string>& arguments, const ChildSettings& settings)
+{
+    return RenderProcess (arguments, settings).wait();
 }
 
 } // namespace lumbra::render::test

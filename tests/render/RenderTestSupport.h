@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,7 +57,8 @@ juce::AudioBuffer<float> makeTestSignal (int numChannels, int numSamples, juce::
 
 /** What lumbra-render must write for input: the processor, as its caller
     set it up, run over the input (a mono input on both channels) and then
-    over tailLength samples of silence, as one block. */
+    over tailLength samples of silence, as one block, starting as a
+    running instance would: its dry level already at its setting. */
 juce::AudioBuffer<float> renderDirectly (YimCore& processor, const juce::AudioBuffer<float>& input,
                                          double sampleRate, int tailLength);
 
@@ -79,6 +83,45 @@ RunResult runRender (const std::vector<std::string>& arguments);
 /** The same with standard error on a pseudo-terminal; standardError holds
     what the terminal received. */
 RunResult runRenderOnTerminal (const std::vector<std::string>& arguments);
+
+/** What a caller may have set up for lumbra-render before it starts. */
+struct ChildSettings
+{
+    /** RLIMIT_FSIZE in bytes, or none: a write past it fails as on a full
+        disk, with EFBIG ("File too large"). */
+    std::optional<juce::int64> fileSizeLimit;
+
+    /** Signals set to be ignored, as nohup ignores SIGHUP.  SIGXFSZ among
+        them turns a write past the file size limit into an error. */
+    std::vector<int> ignoredSignals;
+};
+
+/** lumbra-render started with settings, standard error into a file, and
+    not yet waited for. */
+class RenderProcess
+{
+public:
+    RenderProcess (const std::vector<std::string>& arguments, const ChildSettings& settings);
+    ~RenderProcess();
+
+    /** Sends a signal; false when the process is gone. */
+    bool signal (int signalNumber) const;
+
+    /** Waits for the end and collects what it printed. */
+    RunResult wait();
+
+private:
+    TemporaryFolder captures;   // before pid: the child writes into it from the start
+
+public:
+    const pid_t pid;
+
+private:
+    bool waited = false;
+};
+
+/** Runs lumbra-render with settings and waits for it. */
+RunResult runRender (const std::vector<std::string>& arguments, const ChildSettings& settings);
 
 /** A path as lumbra-render takes it. */
 inline std::string pathOf (const juce::File& file)  { return file.getFullPathName().toStdString(); }

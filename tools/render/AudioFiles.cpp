@@ -1,8 +1,10 @@
 #include "AudioFiles.h"
 
 #include "RenderError.h"
+#include "SampleDataLayout.h"
 
 #include <cmath>
+#include <sys/stat.h>
 
 namespace lumbra::render
 {
@@ -32,6 +34,79 @@ namespace
             return juce::String ((juce::int64) sampleRate);
 
         return juce::String (sampleRate, 2);
+    }
+
+    /** Data sizes a writer leaves in the header when it cannot go back to
+        fill in the real one: streaming to a pipe, or stopped early.  0 as
+        well when audio follows, but see isEmptyDataChunk(). */
+    bool isPlaceholderSize (juce::uint64 declaredBytes)
+    {
+        return declaredBytes == 0xFFFFFFFFu || declaredBytes == 0x7FFFF000u || declaredBytes == 0;
+    }
+
+    /** The size of file when it is a regular file (a pipe or device has
+        no size to trust). */
+    std::optional<juce::int64> regularFileSize (const juce::File& file)
+    {
+        struct stat status {};
+
+        if (::stat (file.getFullPathName().toRawUTF8(), &status) != 0 || ! S_ISREG (status.st_mode))
+            return std::nullopt;
+
+        return (juce::int64) status.st_size;
+    }
+
+    /** A data chunk of size 0 that really is empty: the file ends there, or
+        another chunk follows (a four-letter printable name and a length
+        that fits in the file), rather than the audio of a writer that never
+        came back to fill in the size. */
+    bool isEmptyDataChunk (const juce::File& file, juce::int64 dataStart, juce::int64 fileSize)
+    {
+        constexpr int chunkHeaderSize = 8;
+
+        if (fileSize - dataStart < chunkHeaderSize)
+            return true;
+
+        juce::FileInputStream stream (file);
+        char header[chunkHeaderSize] {};
+
+        if (stream.failedToOpen() || ! stream.setPosition (dataStart) || stream.read (header, chunkHeaderSize) != chunkHeaderSize)
+            return true;
+
+        for (int i = 0; i < 4; ++i)
+            if (header[i] < 0x20 || header[i] > 0x7e)
+                return false;
+
+        const auto length = juce::ByteOrder::littleEndianInt (header + 4);
+        return dataStart + chunkHeaderSize + (juce::int64) length <= fileSize;
+    }
+
+    /** Holds the reader to the frames the file really holds.  A size the
+        writer left as a placeholder is taken as "to the end of the file";
+        any other size the file falls short of means it was cut off, which
+        is reported rather than padded with silence. */
+    void fitLengthToFile (juce::AudioFormatReader& reader, const juce::File& file, const juce::String& cannotRead)
+    {
+        const auto layout = sampleDataLayoutOf (reader);
+        const auto fileSize = regularFileSize (file);
+
+        if (! layout.has_value() || layout->bytesPerFrame <= 0 || ! fileSize.has_value())
+            return;
+
+        const auto framesHeld = juce::jmax ((juce::int64) 0, *fileSize - layout->dataStart) / layout->bytesPerFrame;
+
+        if (layout->isWav && isPlaceholderSize (layout->declaredBytes))
+        {
+            if (layout->declaredBytes != 0 || ! isEmptyDataChunk (file, layout->dataStart, *fileSize))
+                reader.lengthInSamples = framesHeld;
+
+            return;
+        }
+
+        if (reader.lengthInSamples > framesHeld)
+            throw RenderFailure (cannotRead + "it is cut short: its header promises "
+                                 + juce::String (reader.lengthInSamples) + " sample frames, the file holds "
+                                 + juce::String (framesHeld));
     }
 } // namespace
 
@@ -95,6 +170,7 @@ std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input)
         throw RenderFailure (cannotRead + "it has " + juce::String (reader->numChannels)
                              + " channels; lumbra-render takes mono or stereo input");
 
+    fitLengthToFile (*reader, input, cannotRead);
     return reader;
 }
 

@@ -12,3 +12,20 @@
 #if ! JUCE_USE_FLAC || JUCE_INCLUDE_FLAC_CODE
  #error "lumbra_audio_formats reads and writes FLAC through the system's libFLAC"
 #endif
+
+#include "SampleDataLayout.h"
+
+// Here, in the one translation unit that holds JUCE's readers: their header
+// fields are public members of classes JUCE declares nowhere else.
+std::optional<lumbra::render::SampleDataLayout> lumbra::render::sampleDataLayoutOf (const juce::AudioFormatReader& reader)
+{
+    if (const auto* wav = dynamic_cast<const juce::WavAudioFormatReader*> (&reader))
+        return SampleDataLayout { wav->dataChunkStart, wav->bytesPerFrame, (juce::uint64) wav->dataLength, true };
+
+    if (const auto* aiff = dynamic_cast<const juce::AiffAudioFormatReader*> (&reader))
+        return SampleDataLayout { aiff->dataChunkStart, aiff->bytesPerFrame,
+                                  (juce::uint64) aiff->lengthInSamples * (juce::uint64) juce::jmax (0, aiff->bytesPerFrame),
+                                  false };
+
+    return std::nullopt;
+}

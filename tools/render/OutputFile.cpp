@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,7 +25,10 @@ namespace
     /** Removes the temporary file when a signal ends the program, so that
         an interrupted render leaves nothing behind.  Only one output is
         written at a time; the handler touches nothing but the path copied
-        here beforehand and async-signal-safe calls. */
+        here beforehand and async-signal-safe calls.
+
+        A signal the caller set to be ignored is left ignored: nohup ignores
+        SIGHUP so that a render survives the terminal that started it. */
     class SignalCleanup
     {
     public:
@@ -38,8 +42,8 @@ namespace
             std::memcpy (pathToRemove, path.c_str(), path.size() + 1);
             armed = 1;
 
-            for (const int signal : handledSignals)
-                previous[index (signal)] = std::signal (signal, handleSignal);
+            for (size_t i = 0; i < numSignals; ++i)
+                handled[i] = catchUnlessIgnored (handledSignals[i], previous[i]);
         }
 
         static void disarm()
@@ -49,16 +53,28 @@ namespace
 
             armed = 0;
 
-            for (const int signal : handledSignals)
-                std::signal (signal, previous[index (signal)]);
+            for (size_t i = 0; i < numSignals; ++i)
+                if (handled[i])
+                    ::sigaction (handledSignals[i], &previous[i], nullptr);
         }
 
     private:
         static constexpr int handledSignals[] = { SIGINT, SIGTERM, SIGHUP };
+        static constexpr size_t numSignals = std::size (handledSignals);
 
-        static constexpr size_t index (int signal)
+        /** Installs the handler for signal unless it is ignored; true when
+            it did, with the disposition it replaced in replaced. */
+        static bool catchUnlessIgnored (int signal, struct sigaction& replaced)
         {
-            return signal == SIGINT ? 0 : signal == SIGTERM ? 1 : 2;
+            struct sigaction current {};
+
+            if (::sigaction (signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+                return false;
+
+            struct sigaction action {};
+            action.sa_handler = handleSignal;
+            sigemptyset (&action.sa_mask);
+            return ::sigaction (signal, &action, &replaced) == 0;
         }
 
         static void handleSignal (int signal)
@@ -74,7 +90,8 @@ namespace
 
         static inline char pathToRemove[PATH_MAX] {};
         static inline volatile std::sig_atomic_t armed = 0;
-        static inline void (*previous[3]) (int) {};
+        static inline bool handled[numSignals] {};
+        static inline struct sigaction previous[numSignals] {};
     };
 
     /** An output stream that writes through to one it does not own. */
@@ -92,22 +109,43 @@ namespace
         juce::OutputStream& destination;
     };
 
-    /** The file a destination name leads to: a link is followed to what it
-        points at, so that it is that file the output replaces. */
-    juce::File resolveLinks (const juce::File& file)
+    /** The folder part of an absolute path ("/" for a file at the root). */
+    std::string folderOf (const std::string& path)
     {
-        char resolved[PATH_MAX];
-
-        if (file.isSymbolicLink() && ::realpath (file.getFullPathName().toRawUTF8(), resolved) != nullptr)
-            return juce::File (juce::CharPointer_UTF8 (resolved));
-
-        return file;
+        const auto slash = path.rfind ('/');
+        return slash == 0 || slash == std::string::npos ? std::string ("/") : path.substr (0, slash);
     }
 
-    bool existsAsOtherThanRegularFile (const juce::File& file)
+    /** The name a destination leads to through any chain of symbolic
+        links, as the kernel would follow them, including a last link whose
+        target does not exist yet: that target is what gets written.
+        Throws RenderFailure (with describe's wording) for a loop or a link
+        that cannot be read. */
+    template <typename Describe>
+    juce::File followLinks (const juce::File& file, Describe&& describe)
     {
-        struct stat status {};
-        return ::stat (file.getFullPathName().toRawUTF8(), &status) == 0 && ! S_ISREG (status.st_mode);
+        constexpr int mostLinksFollowed = 40;   // the kernel's own limit for one path
+        auto path = file.getFullPathName().toStdString();
+
+        for (int followed = 0;; ++followed)
+        {
+            struct stat status {};
+
+            if (::lstat (path.c_str(), &status) != 0 || ! S_ISLNK (status.st_mode))
+                return juce::File (juce::CharPointer_UTF8 (path.c_str()));
+
+            if (followed == mostLinksFollowed)
+                throw RenderFailure (describe (systemError (ELOOP)));
+
+            std::string target (PATH_MAX, '\0');
+            const auto length = ::readlink (path.c_str(), target.data(), target.size());
+
+            if (length < 0)
+                throw RenderFailure (describe (systemError (errno)));
+
+            target.resize ((size_t) length);
+            path = target.rfind ("/", 0) == 0 ? target : folderOf (path) + "/" + target;
+        }
     }
 
     mode_t currentUmask()
@@ -117,65 +155,71 @@ namespace
         return mask;
     }
 
-    /** Makes a new, empty file beside destination with a name no other file
-        has, readable and writable as a new file normally is (mkstemp alone
-        would leave it private to its owner). */
-    juce::File createTemporaryBeside (const juce::File& destination)
+    /** Gives the new file what the one it replaces had: owner and group
+        where the system lets us (as root, or a group we are in), and the
+        permissions.  A new destination gets what a new file normally has
+        (mkstemp alone would leave it private to its owner). */
+    void takeOverProperties (int descriptor, const struct stat* replaced)
     {
-        // Not named after the destination: that name may already be as
-        // long as a file name can be.
-        auto pattern = destination.getSiblingFile (".lumbra-render-XXXXXX").getFullPathName().toStdString();
+        if (replaced == nullptr)
+        {
+            ::fchmod (descriptor, 0666 & ~currentUmask());
+            return;
+        }
 
-        const int descriptor = ::mkstemp (pattern.data());
-
-        if (descriptor < 0)
-            throw RenderFailure ("cannot write " + destination.getFullPathName() + ": " + systemError (errno));
-
-        ::fchmod (descriptor, 0666 & ~currentUmask());
-        ::close (descriptor);
-        return juce::File (pattern);
-    }
-
-    /** Forces the file's data to disk, so that a crash right after the
-        rename cannot leave an empty file under the output's name. */
-    bool syncToDisk (const juce::File& file)
-    {
-        const int descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
-
-        if (descriptor < 0)
-            return false;
-
-        const bool synced = ::fsync (descriptor) == 0;
-        ::close (descriptor);
-        return synced;
+        // Before the mode: a change of owner may clear mode bits.  Failing
+        // to change it only leaves the file ours, as a new one would be.
+        [[maybe_unused]] const int ownerChanged = ::fchown (descriptor, replaced->st_uid, replaced->st_gid);
+        ::fchmod (descriptor, replaced->st_mode & 0777);
     }
 } // namespace
 
 OutputFile::OutputFile (const juce::File& destinationToWrite)
     : requestedDestination (destinationToWrite),
-      destination (resolveLinks (destinationToWrite))
+      destination (followLinks (destinationToWrite, [this] (const juce::String& what) { return describeError (what); }))
 {
-    if (destination.isDirectory())
-        throw RenderFailure (describeError ("it is a directory"));
+    const auto path = destination.getFullPathName().toStdString();
+    struct stat existing {};
+    const bool exists = ::stat (path.c_str(), &existing) == 0;
 
-    // The rename would put a file in place of a device or a pipe that
-    // happens to have an audio file's name; run as root, that would even
-    // replace /dev entries.
-    if (existsAsOtherThanRegularFile (destination))
-        throw RenderFailure (describeError ("it exists and is not a regular file"));
-
-    temporary = createTemporaryBeside (destination);
-    SignalCleanup::arm (temporary);
-
-    stream = std::make_unique<juce::FileOutputStream> (temporary);
-
-    if (stream->failedToOpen())
+    if (exists)
     {
-        // No destructor runs for an object whose constructor throws.
-        const auto error = stream->getStatus().getErrorMessage();
-        removeTemporaryFile();
-        throw RenderFailure (describeError (error));
+        if (S_ISDIR (existing.st_mode))
+            throw RenderFailure (describeError ("it is a directory"));
+
+        // The rename would put a file in place of a device or a pipe that
+        // happens to have an audio file's name; run as root, that would even
+        // replace /dev entries.
+        if (! S_ISREG (existing.st_mode))
+            throw RenderFailure (describeError ("it exists and is not a regular file"));
+
+        // Checked even for root, as rm asks before removing such a file:
+        // taking the write permission away is how a file is protected.
+        if ((existing.st_mode & 0222) == 0)
+            throw RenderFailure (describeError ("it is read-only"));
+
+        if (::access (path.c_str(), W_OK) != 0)
+            throw RenderFailure (describeError (systemError (errno)));
+
+        // A renamed-in file would take only this name; the other names
+        // would go on showing the old audio.
+        if (existing.st_nlink > 1)
+            throw RenderFailure (describeError ("it has other hard links, which would keep the old audio; "
+                                                "remove it first or choose another name"));
     }
+
+    // Not named after the destination: that name may already be as long
+    // as a file name can be.
+    auto pattern = destination.getSiblingFile (".lumbra-render-XXXXXX").getFullPathName().toStdString();
+    const int descriptor = ::mkstemp (pattern.data());
+
+    if (descriptor < 0)
+        throw RenderFailure (describeError (systemError (errno)));
+
+    temporary = juce::File (juce::CharPointer_UTF8 (pattern.c_str()));
+    takeOverProperties (descriptor, exists ? &existing : nullptr);
+    SignalCleanup::arm (temporary);
+    stream = std::make_unique<DescriptorOutputStream> (descriptor);
 }
 
 OutputFile::~OutputFile()
@@ -191,15 +235,8 @@ std::unique_ptr<juce::OutputStream> OutputFile::createStream()
 
 void OutputFile::commit()
 {
-    stream->flush();
-    const auto status = stream->getStatus();
-    stream.reset();
-
-    if (! status.wasOk())
-        throw RenderFailure (describeError (status.getErrorMessage()));
-
-    if (! syncToDisk (temporary))
-        throw RenderFailure (describeError (systemError (errno)));
+    if (! stream->finish())
+        throw RenderFailure (describeError (stream->describeFailure()));
 
     if (::rename (temporary.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) != 0)
         throw RenderFailure (describeError (systemError (errno)));
@@ -217,8 +254,8 @@ void OutputFile::removeTemporaryFile()
 
 juce::String OutputFile::describeWriteFailure() const
 {
-    if (stream != nullptr && stream->getStatus().failed())
-        return describeError (stream->getStatus().getErrorMessage());
+    if (stream != nullptr && stream->failed())
+        return describeError (stream->describeFailure());
 
     return describeError ("the encoder refused the audio");
 }

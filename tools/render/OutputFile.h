@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DescriptorOutputStream.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -11,16 +13,24 @@ namespace lumbra::render
     folder that takes the destination's place only when commit() succeeds.
     Until then an existing destination is left as it is, and the
     temporary file is removed when this object goes away without a commit,
-    or when the program is stopped by SIGINT, SIGTERM or SIGHUP.
+    or when the program is stopped by SIGINT, SIGTERM or SIGHUP (a signal
+    the caller has set to be ignored, as nohup does with SIGHUP, stays
+    ignored).
 
-    A destination that is a symbolic link is followed: the file it points
-    to is replaced and the link stays. */
+    A destination that is a symbolic link is followed, even when what it
+    points to does not exist yet: the file it leads to is written and the
+    link stays.  An existing file that is replaced keeps its permissions
+    (and, where the system allows, its owner and group).  Refused, as a
+    shell or rm would hesitate: a file without write permission, and a
+    file with further hard links, which a renamed-in file would split
+    from the other names. */
 class OutputFile
 {
 public:
     /** Creates the temporary file.  Throws RenderFailure, naming the
         destination, when that exists as anything but a regular file (a
-        folder, a device, a pipe) or its folder cannot take a new file. */
+        folder, a device, a pipe), is refused as above, or its folder
+        cannot take a new file. */
     explicit OutputFile (const juce::File& destination);
     ~OutputFile();
 
@@ -45,7 +55,7 @@ private:
     juce::File requestedDestination;
     juce::File destination;
     juce::File temporary;
-    std::unique_ptr<juce::FileOutputStream> stream;
+    std::unique_ptr<DescriptorOutputStream> stream;
     bool committed = false;
 
     JUCE_DECLARE_NON_COPYABLE (OutputFile)

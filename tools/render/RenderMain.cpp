@@ -25,6 +25,17 @@ namespace
         return juce::File::getCurrentWorkingDirectory().getChildFile (path);
     }
 
+    /** One line on stderr, as every failure is reported too. */
+    void report (const char* message)
+    {
+        std::fprintf (stderr, "lumbra-render: %s\n", message);
+    }
+
+    void report (const juce::String& message)
+    {
+        report (message.toRawUTF8());
+    }
+
     void print (const juce::String& text)
     {
         std::cout << text << std::flush;
@@ -62,19 +73,28 @@ namespace
         const double sampleRate = input->sampleRate;
 
         OutputFile output (outputFile);
+        juce::int64 numClippedSamples = 0;
 
         {
             const auto writer = createWriter (encoding, output.createStream(), sampleRate, outputFile);
-            const RenderJob job { *input, inputFile.getFullPathName(), *writer, output, options.tail };
+            const RenderJob job { *input, inputFile.getFullPathName(), *writer, output, options.tail, ! encoding.isFloat };
 
             ProgressBar progress (stderr,
                                   ProgressBar::isWanted (stderr, options.quiet, (double) input->lengthInSamples / sampleRate),
                                   input->lengthInSamples + Renderer::fixedTailLength (options.tail, sampleRate));
 
-            Renderer (processor, job, progress).render();
+            Renderer renderer (processor, job, progress);
+            renderer.render();
+            numClippedSamples = renderer.getNumClippedSamples();
         }   // the writer completes the file's header and trailer as it goes
 
         output.commit();
+
+        // Not a failure: the file is what was asked for.  But the loss is
+        // audible and silent otherwise, and there is a lossless choice.
+        if (numClippedSamples > 0)
+            report (juce::String (numClippedSamples) + " samples beyond full scale were clipped in the "
+                    + juce::String (encoding.bitsPerSample) + "-bit output; --float keeps them");
     }
 
     int run (const std::vector<juce::String>& arguments)
@@ -93,10 +113,6 @@ namespace
         return 0;
     }
 
-    void report (const char* message)
-    {
-        std::fprintf (stderr, "lumbra-render: %s\n", message);
-    }
 } // namespace
 
 } // namespace lumbra::render

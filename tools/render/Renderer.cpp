@@ -16,6 +16,7 @@ Renderer::Renderer (YimCore& processorToRun, const RenderJob& jobToDo, ProgressB
     // (as a host's prepare call sets it), from the first block on.
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
+    startWithSettledDryLevel (processor);
 
     if (job.tail.mode == TailLength::Mode::automatic)
         decayWatch.emplace ((int) std::lround (decayWindowSeconds * sampleRate),
@@ -28,6 +29,23 @@ juce::int64 Renderer::fixedTailLength (const TailLength& tail, double sampleRate
         return 0;
 
     return (juce::int64) std::llround (tail.seconds * sampleRate);
+}
+
+void Renderer::startWithSettledDryLevel (YimCore& processor)
+{
+    // A processor may build its engine for the host's rate only with its
+    // first block; an empty one gets that done without producing audio.
+    juce::AudioBuffer<float> noSamples (2, 0);
+    juce::MidiBuffer noMidi;
+    processor.processBlock (noSamples, noMidi);
+
+    // A new engine fades the dry signal in from silence over some 20 ms.
+    // In a host the plug-in has long been running when an export starts;
+    // a render starts the same way, or it would soften every attack at
+    // time 0.  Only this program's engine is touched: the plug-in's own
+    // start is unchanged.
+    auto& engine = *processor.engine;
+    engine.drySmoother.value = engine.dryLevel.load (std::memory_order_relaxed);
 }
 
 void Renderer::render()
@@ -98,11 +116,26 @@ void Renderer::processAndWrite (int numSamples)
     if (decayWatch.has_value())
         decayWatch->observe (samples, numSamples);
 
+    if (job.writesIntegers)
+        countClippedSamples (samples, numSamples);
+
     if (! job.writer.writeFromAudioSampleBuffer (samples, 0, numSamples))
         throw RenderFailure (job.output.describeWriteFailure());
 
     samplesRendered += numSamples;
     progress.update (samplesRendered);
+}
+
+void Renderer::countClippedSamples (const juce::AudioBuffer<float>& samples, int numSamples) noexcept
+{
+    for (int channel = 0; channel < samples.getNumChannels(); ++channel)
+    {
+        const float* values = samples.getReadPointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+            if (std::abs (values[i]) > 1.0f)
+                ++numClippedSamples;
+    }
 }
 
 } // namespace lumbra::render
