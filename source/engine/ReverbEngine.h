@@ -41,7 +41,10 @@ namespace lumbra
     The fields are read so that no value, however wild, leaves the engine
     in a state it cannot recover from once the field is set back:
     - dryLevel feeds the dry smoother, which remembers it: the smoother
-      follows it held to [0, maximumDryLevel], a NaN as 0;
+      follows it as given, slightly negative or far above 1 alike, except
+      that a NaN or an infinity counts as 0 and a magnitude beyond
+      largestDryLevel as that limit, where the smoother's arithmetic would
+      overflow and keep an infinity for good;
     - the plate's roomSize is held to [0, 1] and each equaliser gain
       control to [0, 1] (a NaN as 0), where the comb and shelving filters
       stay stable (PlateControls, YimEq);
@@ -67,9 +70,11 @@ public:
     static constexpr float minimumSampleRate = 1000.0f;
     static constexpr float maximumSampleRate = 1536000.0f;
 
-    /** The dry gain the smoother follows is held to [0, maximumDryLevel],
-        above the 21 (+26 dB) the processor's mapping reaches. */
-    static constexpr float maximumDryLevel = 32.0f;
+    /** The largest dry gain magnitude the smoother follows.  Its factor k
+        is at most about 10449 (at the top rate), so k * value + target
+        stays near 1e34, far from overflowing; every gain a mapping of
+        parameter values can give (8421 for a value of 2) is far below. */
+    static constexpr float largestDryLevel = 1.0e30f;
 
     /** Builds nothing: call initialize() before process(). */
     BasicReverbEngine() = default;
@@ -134,7 +139,7 @@ public:
         *left = sumL;
         *right = sumR;
 
-        const float dry = drySmoother.tick (heldTo (dryLevel.load (std::memory_order_relaxed), 0.0f, maximumDryLevel));
+        const float dry = drySmoother.tick (currentDryTarget());
         const float width = stereoWidth.load (std::memory_order_relaxed);
         const float wet = wetLevel.load (std::memory_order_relaxed);
         const float wa = (width * 0.5f + 0.5f) * wet;
@@ -203,6 +208,13 @@ public:
     std::atomic<float> power { 1.0f };
     std::atomic<float> outputPeaks[2] { { 0.0f }, { 0.0f } };
     std::atomic<float> meterLevels[2] { { 0.0f }, { 0.0f } };
+
+    /** dryLevel as the smoother follows it (see the class notes). */
+    [[gnu::always_inline]] float currentDryTarget() const noexcept
+    {
+        const float target = finiteOrZero (dryLevel.load (std::memory_order_relaxed));
+        return heldTo (target, -largestDryLevel, largestDryLevel);
+    }
 
 private:
     static void raisePeak (std::atomic<float>& peak, float value) noexcept

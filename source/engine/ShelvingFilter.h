@@ -1,7 +1,63 @@
 #pragma once
 
+#include "ValueGuards.h"
+
 namespace lumbra
 {
+
+/** The small asymmetric cubic each stored input of a ShelvingFilter passes
+    through: sat(s) = s - (s + offset) * 0.002 * s * s.
+
+    The cubic rises only between its two turning points, where its slope
+    1 - 0.002 (3 s^2 + 2 offset s) is 0: s = (-offset -+ sqrt(offset^2 + 1500)) / 3,
+    about -12.9 and +12.9.  Beyond them it bends back and falls without
+    bound, and through the filter's history a value beyond about 22 comes
+    back larger at every step until it overflows: one loud sample would
+    silence the plate for good.  The value entering the cubic is therefore
+    held to the rising stretch first.  Inside it the curve is the same bit
+    for bit; beyond it the result stays at the curve's peak, as a clipper's
+    does, so the history can never leave about -8.6..+8.6 (a NaN counts as
+    the lower end).
+*/
+class HistorySaturation
+{
+public:
+    constexpr explicit HistorySaturation (float curveOffset) noexcept
+        : offset (curveOffset),
+          lowest (turningPoint (curveOffset, -1.0)),
+          highest (turningPoint (curveOffset, 1.0))
+    {
+    }
+
+    [[gnu::always_inline]] float operator() (float s) const noexcept
+    {
+        const float held = heldTo (s, lowest, highest);
+        return held - (held + offset) * 0.002f * held * held;
+    }
+
+    float offset, lowest, highest;
+
+private:
+    static constexpr double squareRoot (double x) noexcept
+    {
+        double root = x > 1.0 ? x : 1.0;
+
+        for (int i = 0; i < 64; ++i)
+            root = 0.5 * (root + x / root);
+
+        return root;
+    }
+
+    /** The turning point on one side, taken a millionth further out, so that
+        rounding it to float never cuts into the rising stretch. */
+    static constexpr float turningPoint (float curveOffset, double side) noexcept
+    {
+        const double o = curveOffset;
+        const double c = static_cast<double> (0.002f);
+        const double point = (-o + side * squareRoot (o * o + 3.0 / c)) / 3.0;
+        return static_cast<float> (point * (1.0 + 1.0e-6));
+    }
+};
 
 /** A second-order cookbook shelving filter with two traits of its own:
 
@@ -9,7 +65,11 @@ namespace lumbra
       is stored, so the stage has one sample of latency and its numerator is
       the time reverse of the cookbook one (same magnitude, other phase);
     - each stored input passes through a small asymmetric cubic saturation
-      sat(s, o) = s - (s + o) * 0.002 * s * s as it shifts along the history.
+      sat(s, o) = s - (s + o) * 0.002 * s * s as it shifts along the history
+      (HistorySaturation, held to the stretch where the cubic rises);
+    - the high shelf stores its newest input unsaturated, held to
+      +-largestStoredInput only, so that its recursion, which rings up to a
+      few hundred times above an input, cannot overflow.
 
     The costly coefficient inputs (a double-precision power of ten, sin, cos
     and two square roots) are cached and recomputed only when the gain, the
@@ -41,10 +101,15 @@ public:
         return y;
     }
 
+    /** The saturation for any offset; the filters use constant ones. */
     static float saturate (float s, float offset) noexcept
     {
-        return s - (s + offset) * 0.002f * s * s;
+        return HistorySaturation (offset) (s);
     }
+
+    /** Far above any signal, and far enough below the largest float that
+        the high shelf's output stays finite for any finite input. */
+    static constexpr float largestStoredInput = 1.0e30f;
 
     Shape shape = Shape::highShelf;
     int gainRangeDb = 18;
@@ -101,17 +166,20 @@ private:
 
     void shiftHistory (float input) noexcept
     {
+        static constexpr HistorySaturation highFirst { -0.05f }, highSecond { 0.04f };
+        static constexpr HistorySaturation lowFirst { -0.08f }, lowSecond { 0.05f }, lowNewest { 0.01f };
+
         if (shape == Shape::highShelf)
         {
-            s1 = saturate (s2, -0.05f);
-            s2 = saturate (s3, 0.04f);
-            s3 = input;
+            s1 = highFirst (s2);
+            s2 = highSecond (s3);
+            s3 = heldTo (input, -largestStoredInput, largestStoredInput);
         }
         else
         {
-            s1 = saturate (s2, -0.08f);
-            s2 = saturate (s3, 0.05f);
-            s3 = saturate (input, 0.01f);
+            s1 = lowFirst (s2);
+            s2 = lowSecond (s3);
+            s3 = lowNewest (input);
         }
     }
 };

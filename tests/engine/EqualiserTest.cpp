@@ -150,3 +150,35 @@ TEST (YimEq, SaturationBendsTheHistoryByAtMostAFewThousandths)
     EXPECT_EQ (fixture.eq.highShelf.s3, 0.9f);
     EXPECT_EQ (fixture.eq.lowShelf.s3, ShelvingFilter::saturate (fixture.eq.highShelf.y1, 0.01f));
 }
+
+TEST (YimEq, SaturationIsTheCubicWhereItRisesAndHoldsItsPeakBeyond)
+{
+    // Between its turning points, about +-12.9, the held saturation is the
+    // bare cubic bit for bit; beyond them it stays at the cubic's peak, so
+    // it never falls back, but for a rounding step on the flat top (where
+    // the bare cubic fed through the history ran away within a few samples).
+    const auto cubic = [] (float s, float o) { return s - (s + o) * 0.002f * s * s; };
+
+    for (float offset : { -0.08f, -0.05f, 0.01f, 0.04f, 0.05f })
+    {
+        const HistorySaturation saturation (offset);
+        EXPECT_NEAR (saturation.lowest, -12.91f - offset / 3.0f, 0.01f) << offset;
+        EXPECT_NEAR (saturation.highest, 12.91f - offset / 3.0f, 0.01f) << offset;
+
+        for (float s = -12.85f; s <= 12.85f; s += 0.001f)
+            ASSERT_EQ (saturation (s), cubic (s, offset)) << s << ", offset " << offset;
+
+        float previous = saturation (-1.0e30f);
+
+        for (float s = -100.0f; s <= 100.0f; s += 0.01f)
+        {
+            const float y = saturation (s);
+            ASSERT_GE (y, previous - 1.0e-5f) << s << ", offset " << offset;   // rounding on the flat top
+            ASSERT_LE (std::fabs (y), 8.7f) << s << ", offset " << offset;
+            previous = y;
+        }
+
+        EXPECT_EQ (saturation (1.0e30f), saturation (saturation.highest)) << offset;
+        EXPECT_EQ (saturation (-3.0e38f), saturation (saturation.lowest)) << offset;
+    }
+}
