@@ -141,11 +141,14 @@ YimComponent::YimComponent (YimCore* ownerFilter)
 
     getCore().addChangeListener (this);
 
+    getCore().takeChangeForEditor();
     updateParametersFromFilter();
+    startTimer (followIntervalMilliseconds);
 }
 
 YimComponent::~YimComponent()
 {
+    stopTimer();
     getCore().removeChangeListener (this);
 
     aboutScreen.reset();
@@ -219,7 +222,16 @@ void YimComponent::paint (juce::Graphics& g)
 
 void YimComponent::changeListenerCallback (juce::ChangeBroadcaster*)
 {
+    // The flag is taken before the values are read: a change that lands
+    // after the reads raises it again for the next tick.
+    getCore().takeChangeForEditor();
     updateParametersFromFilter();
+}
+
+void YimComponent::timerCallback()
+{
+    if (getCore().takeChangeForEditor())
+        updateParametersFromFilter();
 }
 
 void YimComponent::updateParametersFromFilter()
@@ -253,9 +265,10 @@ void YimComponent::updateParametersFromFilter()
     drySlider->setValue (dry, juce::dontSendNotification);
     wetSlider->setValue (wet, juce::dontSendNotification);
 
-    // A lamp that changes state writes its parameter back as 1.0 or 0.0.
-    stereoInputButton->setToggleState (stereoInput > 0.0f, juce::sendNotification);
-    powerButton->setToggleState (power > 0.0f, juce::sendNotification);
+    // The lamps follow silently too: only a click writes 1.0 or 0.0, so a
+    // host's 0.4 on "stereo input" stays 0.4 and is not sent back.
+    stereoInputButton->setToggleState (stereoInput > 0.0f, juce::dontSendNotification);
+    powerButton->setToggleState (power > 0.0f, juce::dontSendNotification);
 }
 
 //==============================================================================

@@ -21,10 +21,16 @@ class YimCore;
 
     Every user edit goes to the processor through the host-notifying
     parameter path; fader drags (and wheel steps) are framed by change
-    gestures.  Whenever the processor broadcasts a change the editor reads
-    all its parameters again, under the processor's callback lock, and
-    updates its controls.  It never polls; the level meter's timer is its
-    only periodic work.
+    gestures.  Only a user's edit writes: the controls follow the processor
+    without notification, so a host's value is never rewritten (a lamp lit
+    by a host's 0.4 leaves the 0.4 alone).
+
+    The editor follows the processor at every tick of its timer (every
+    30 ms): when the processor's change flag is up it reads all parameters
+    again, under the processor's callback lock, and updates its controls.
+    Hosts automate on the audio thread, where the processor may post no
+    message, so the flag is the path that never misses a change; a change
+    message (program and state changes) updates the controls at once.
 
     Each fader and lamp carries its parameter index in its properties under
     "index"; the listener callbacks find the parameter through it.
@@ -34,6 +40,7 @@ class YimCore;
 */
 class YimComponent  : public juce::AudioProcessorEditor,
                       public juce::ChangeListener,
+                      public juce::Timer,
                       public juce::Slider::Listener,
                       public juce::Button::Listener
 {
@@ -42,17 +49,22 @@ public:
     static constexpr int faderWidth = 70;
     static constexpr int faderTop = 39;
     static constexpr int lampTop = 2;
+    static constexpr int followIntervalMilliseconds = 30;
 
     explicit YimComponent (YimCore* ownerFilter);
 
-    /** Leaves the processor's change listeners first, then deletes the
-        children, the last added first. */
+    /** Stops its timer and leaves the processor's change listeners first,
+        then deletes the children, the last added first. */
     ~YimComponent() override;
 
     /** Fills with 0xffe6e6e6 and draws the background image at 0, 0. */
     void paint (juce::Graphics& g) override;
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    /** One tick: updates the controls if the processor's values changed
+        since the last update. */
+    void timerCallback() override;
     void sliderValueChanged (juce::Slider* slider) override;
     void buttonClicked (juce::Button* button) override;
     void sliderDragStarted (juce::Slider* slider) override;
@@ -66,9 +78,8 @@ public:
     std::unique_ptr<ImageToggleButton> addNormalButton (juce::Component* parent, int x, int y, YimCore* processor,
                                                         const juce::Image& lampImage, int parameterIndex);
 
-    /** Copies all nine bound parameter values into the controls: the faders
-        without notification, the lamps with it (a lamp that changes state
-        writes its parameter back as exactly 1.0 or 0.0). */
+    /** Copies all nine bound parameter values into the controls, all
+        without notification: nothing is written back. */
     void updateParametersFromFilter();
 
     juce::Typeface::Ptr customTypeface;

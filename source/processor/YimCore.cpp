@@ -1,14 +1,16 @@
 #include "YimCore.h"
 
 #include "FactoryBank.h"
+#include "ParameterMapping.h"
 #include "StateDocument.h"
 
-#include <LogScaled.h>
 #include <YimComponent.h>
 
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <new>
+#include <vector>
 
 namespace lumbra
 {
@@ -44,22 +46,6 @@ namespace
 
     static_assert (std::size (parameterNames) == YimCore::numParameters);
 
-    /** A gain parameter: 0 at 0, unity at 0.5, 21 at 1. */
-    float gainFor (float value) noexcept
-    {
-        return logScaled (2.0f * value);
-    }
-
-    /** Room size: two log curves in a row squeeze the control towards the
-        long end, then the result is scaled into 0.1..1. */
-    float roomSizeFor (float value) noexcept
-    {
-        const float a = logScaled (1.0f - value);
-        const float b = 1.0f - a;
-        const float c = logScaled (1.0f - b);
-        return (1.0f - c) * 0.9f + 0.1f;
-    }
-
     /** Equal, with a NaN equal to a NaN. */
     bool isSameRate (double a, double b) noexcept
     {
@@ -84,6 +70,41 @@ namespace
         // would do the same but asserts on any difference of case.
         return element.getTagName().equalsIgnoreCase (tag);
     }
+
+    /** A document of one program, as getCurrentProgramStateInformation()
+        writes it: the root's first child element is a "program". */
+    bool isProgramDocument (const juce::XmlElement& root)
+    {
+        const auto* first = root.getFirstChildElement();
+        return hasTag (root, "yim") && first != nullptr && hasTag (*first, "program");
+    }
+
+    /** JUCE's VST2 client makes a String of the host's name bytes one byte
+        per character (Latin-1), while it hands names back to the host as
+        UTF-8.  A name whose characters are all bytes, and whose bytes form
+        valid UTF-8 with at least one character beyond ASCII, is what a host
+        sent as UTF-8: it is decoded as such.  Anything else stays as it came. */
+    juce::String decodedAsUtf8WhereValid (const juce::String& name)
+    {
+        std::vector<char> bytes;
+        bool beyondAscii = false;
+
+        for (auto p = name.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+
+            if (c > 0xff)
+                return name;
+
+            beyondAscii = beyondAscii || c > 0x7f;
+            bytes.push_back ((char) (juce::uint8) c);
+        }
+
+        if (! beyondAscii || ! juce::CharPointer_UTF8::isValidString (bytes.data(), (int) bytes.size()))
+            return name;
+
+        return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+    }
 } // namespace
 
 //==============================================================================
@@ -92,6 +113,8 @@ YimCore::YimCore()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true))
 {
+    // An allocation failure here propagates: the processor cannot exist
+    // without an engine.
     engineSampleRate = getSampleRate() > 0.0 ? (float) getSampleRate() : ReverbEngine::defaultSampleRate;
     hostRateFollowed = engineSampleRate;
 
@@ -111,8 +134,18 @@ const juce::String YimCore::getName() const
     return "Yim-Lumbra";
 }
 
-// The engine follows the host's rate from the first block that reveals it.
-void YimCore::prepareToPlay (double, int) {}
+// The engine is built for the host's rate here, off the audio thread, so
+// that the first block does not pay for the rebuild (hundreds of kilobytes
+// of delay lines at high rates).  The sound is the same as a rebuild in the
+// first block: either way the engine starts from silence with the current
+// program's values.  A rebuild that ran out of memory before is tried again.
+void YimCore::prepareToPlay (double sampleRate, int)
+{
+    const juce::ScopedLock callbackLock (getCallbackLock());
+
+    if (engineRebuildFailed || ! isSameRate (sampleRate, hostRateFollowed))
+        rebuildEngineFor (sampleRate);
+}
 
 // The engine keeps its buffers until the rate changes or the processor ends.
 void YimCore::releaseResources() {}
@@ -199,40 +232,60 @@ void YimCore::setParameter (int index, float value)
     if (! isParameterIndex (index))
         return;
 
+    // Hosts call this on the audio thread: no message is posted here (that
+    // would lock, allocate and write to a socket); the editor finds the
+    // flag at its next tick.
     currentRecord().setValue (index, value);
     applyToEngine (index, value);
-    sendChangeMessage();
+    noteChangeForEditor();
 }
 
 void YimCore::applyToEngine (int index, float value) noexcept
 {
-    // Values are raw host floats and deliberately not clamped; the engine
-    // holds its delay reads inside its buffers whatever it is given.
+    // The record keeps the raw host value; the engine gets a finite one.
     auto& e = *engine;
     constexpr auto relaxed = std::memory_order_relaxed;
 
     switch (index)
     {
-        case 1: e.dryLevel.store (gainFor (value), relaxed); break;
-        case 2: e.wetLevel.store (gainFor (value), relaxed); break;
-        case 3: e.plate.roomSize.store (roomSizeFor (value), relaxed); break;
-        case 4: e.plate.preDelay.store (logScaled (value), relaxed); break;
+        case 1: e.dryLevel.store (ParameterMapping::gain (value), relaxed); break;
+        case 2: e.wetLevel.store (ParameterMapping::gain (value), relaxed); break;
+        case 3: e.plate.roomSize.store (ParameterMapping::roomSize (value), relaxed); break;
+        case 4: e.plate.preDelay.store (ParameterMapping::preDelay (value), relaxed); break;
 
         case 5:
-            e.plate.eqLeft.lowShelfGain.store (value * 0.5f, relaxed);
-            e.plate.eqRight.lowShelfGain.store (value * 0.5f, relaxed);
+            e.plate.eqLeft.lowShelfGain.store (ParameterMapping::shelfGain (value), relaxed);
+            e.plate.eqRight.lowShelfGain.store (ParameterMapping::shelfGain (value), relaxed);
             break;
 
         case 6:
-            e.plate.eqLeft.highShelfGain.store (value * 0.5f, relaxed);
-            e.plate.eqRight.highShelfGain.store (value * 0.5f, relaxed);
+            e.plate.eqLeft.highShelfGain.store (ParameterMapping::shelfGain (value), relaxed);
+            e.plate.eqRight.highShelfGain.store (ParameterMapping::shelfGain (value), relaxed);
             break;
 
-        case 7: e.stereoWidth.store (value, relaxed); break;
-        case 8: e.plate.realStereo.store (value > 0.0f, relaxed); break;
-        case 9: e.power.store (value, relaxed); break;
+        case 7: e.stereoWidth.store (ParameterMapping::stereoWidth (value), relaxed); break;
+        case 8: e.plate.realStereo.store (ParameterMapping::realStereo (value), relaxed); break;
+        case 9: e.power.store (ParameterMapping::power (value), relaxed); break;
         default: break;   // parameter 0 is only kept in the program
     }
+}
+
+void YimCore::applyToEngine (const ProgramRecord& record) noexcept
+{
+    for (int p = 0; p < numParameters; ++p)
+        applyToEngine (p, record.getValue (p));
+}
+
+// Release and acquire: an editor that sees the flag also sees the values
+// stored before it (on x86 the store is the same single move as a relaxed one).
+void YimCore::noteChangeForEditor() noexcept
+{
+    changedForEditor.store (true, std::memory_order_release);
+}
+
+bool YimCore::takeChangeForEditor() noexcept
+{
+    return changedForEditor.exchange (false, std::memory_order_acquire);
 }
 
 const juce::String YimCore::getInputChannelName (int channelIndex) const
@@ -252,10 +305,12 @@ bool YimCore::silenceInProducesSilenceOut() const    { return false; }
 //==============================================================================
 void YimCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    // MIDI has no effect and the buffer is left as it came.
-    followHostSampleRate();
-
+    // MIDI has no effect and the buffer is left as it came.  The format
+    // layers already hold the (recursive) callback lock; taking it before
+    // the rate check keeps a rebuild here apart from one in prepareToPlay().
     const juce::ScopedLock callbackLock (getCallbackLock());
+
+    followHostSampleRate();
 
     const int numInputs = getTotalNumInputChannels();
     const int numSamples = buffer.getNumSamples();
@@ -264,19 +319,44 @@ void YimCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
     clearSurplusOutputs (buffer, numInputs, getTotalNumOutputChannels(), numSamples);
 }
 
-void YimCore::followHostSampleRate()
+void YimCore::followHostSampleRate() noexcept
 {
+    // The fallback for hosts that change the rate without preparing: it
+    // allocates on the audio thread, once per change of rate.
     const double hostRate = getSampleRate();
 
-    if (isSameRate (hostRate, hostRateFollowed))
+    if (! isSameRate (hostRate, hostRateFollowed))
+        rebuildEngineFor (hostRate);
+}
+
+void YimCore::rebuildEngineFor (double hostRate) noexcept
+{
+    // Tried once per rate: after a failure the blocks go on with the
+    // running engine instead of trying to allocate again in every block.
+    hostRateFollowed = hostRate;
+
+    try
+    {
+        engine->initialize ((float) hostRate);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The engine builds everything new before it replaces anything, so
+        // the running plate and its rate are untouched.
+        engineRebuildFailed = true;
         return;
+    }
+
+    engineRebuildFailed = false;
+    engineSampleRate = (float) hostRate;
 
     // Rebuilding costs the tail that is ringing and resets the engine's
-    // inputs to its own defaults, so the current program is applied again.
-    hostRateFollowed = hostRate;
-    engineSampleRate = (float) hostRate;
-    engine->initialize (engineSampleRate);
-    applyProgram (currentProgram.load (std::memory_order_relaxed));
+    // inputs to its own defaults, so the current program's values are fed
+    // to it again.  They are read, never written back: a program change on
+    // another thread meanwhile cannot carry one program's values into
+    // another's record.  The values have not changed, so neither the
+    // editor nor the host is told.
+    applyToEngine (programBank[(size_t) currentProgram.load (std::memory_order_relaxed)]);
 }
 
 void YimCore::feedEngine (juce::AudioBuffer<float>& buffer, int numInputs, int numSamples) noexcept
@@ -327,7 +407,10 @@ void YimCore::setCurrentProgram (int index)
     if (! isProgramIndex (index))
         return;
 
-    applyProgram (index);
+    currentProgram.store (index, std::memory_order_relaxed);
+    applyToEngine (programBank[(size_t) index]);
+    noteChangeForEditor();
+    sendChangeMessage();
 
     // An LV2 host cannot ask for the values again after it has loaded a
     // preset or a state: JUCE's LV2 client passes a value on to it only when
@@ -335,17 +418,6 @@ void YimCore::setCurrentProgram (int index)
     if (wrapperType == wrapperType_LV2)
         for (int p = 0; p < numParameters; ++p)
             sendParamChangeMessageToListeners (p, programBank[(size_t) index].getValue (p));
-}
-
-void YimCore::applyProgram (int index)
-{
-    currentProgram.store (index, std::memory_order_relaxed);
-    const auto& record = programBank[(size_t) index];
-
-    for (int p = 0; p < numParameters; ++p)
-        setParameter (p, record.getValue (p));
-
-    sendChangeMessage();
 }
 
 const juce::String YimCore::getProgramName (int index)
@@ -362,8 +434,11 @@ void YimCore::changeProgramName (int index, const juce::String& newName)
     if (! isProgramIndex (index))
         return;
 
+    // The VST2 client passes the host's bytes as Latin-1 characters.
+    const auto name = wrapperType == wrapperType_VST ? decodedAsUtf8WhereValid (newName) : newName;
+
     const juce::ScopedLock nameLock (programNameLock);
-    programBank[(size_t) index].name = newName;
+    programBank[(size_t) index].name = name;
 }
 
 //==============================================================================
@@ -380,18 +455,8 @@ std::unique_ptr<juce::XmlElement> YimCore::createStateDocument()
 
     auto* programs = root->createNewChildElement ("programs");
 
-    {
-        const juce::ScopedLock nameLock (programNameLock);
-
-        for (const auto& record : programBank)
-        {
-            auto* program = programs->createNewChildElement ("program");
-            program->setAttribute ("programname", record.name);
-
-            for (const auto& stored : storedParameters)
-                setValueAttribute (*program, stored.attribute, record.getValue (stored.index));
-        }
-    }
+    for (const auto& record : programBank)
+        writeProgram (*programs, record);
 
     // Every record carries the map, but the document stores one: record 0's.
     auto* midiMap = root->createNewChildElement ("midimap");
@@ -412,6 +477,50 @@ std::unique_ptr<juce::XmlElement> YimCore::createStateDocument()
     return root;
 }
 
+std::unique_ptr<juce::XmlElement> YimCore::createProgramDocument (int index)
+{
+    auto root = std::make_unique<juce::XmlElement> ("yim");
+    root->setAttribute ("version", 1);
+    writeProgram (*root, programBank[(size_t) index]);
+    return root;
+}
+
+void YimCore::writeProgram (juce::XmlElement& parent, const ProgramRecord& record)
+{
+    auto* program = parent.createNewChildElement ("program");
+
+    {
+        const juce::ScopedLock nameLock (programNameLock);
+        program->setAttribute ("programname", record.name);
+    }
+
+    for (const auto& stored : storedParameters)
+        setValueAttribute (*program, stored.attribute, record.getValue (stored.index));
+}
+
+void YimCore::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
+{
+    copyXmlToBinary (*createProgramDocument (currentProgram.load (std::memory_order_relaxed)), destData);
+}
+
+void YimCore::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
+{
+    const auto root = StateDocument::unwrap (data, sizeInBytes);
+
+    if (root == nullptr || ! isProgramDocument (*root))
+    {
+        // A whole bank, as hosts have handed this call before.
+        setStateInformation (data, sizeInBytes);
+        return;
+    }
+
+    // One program: it replaces the current one, whose place in the bank,
+    // the other programs and the controller map stay as they are.
+    const int index = currentProgram.load (std::memory_order_relaxed);
+    readProgram (*root->getFirstChildElement(), programBank[(size_t) index]);
+    setCurrentProgram (index);
+}
+
 void YimCore::setStateInformation (const void* data, int sizeInBytes)
 {
     // A refused block changes nothing, not even the current program: the
@@ -430,6 +539,7 @@ void YimCore::setStateInformation (const void* data, int sizeInBytes)
     readControllerMap (*root);
 
     setCurrentProgram (isProgramIndex (storedProgram) ? storedProgram : 0);
+    noteChangeForEditor();
     sendChangeMessage();
 }
 
@@ -481,6 +591,11 @@ void YimCore::readControllerMap (const juce::XmlElement& root)
 
     if (midiMap == nullptr)
         return;
+
+    // The map is what the element holds, no more: an empty element clears it.
+    for (auto& record : programBank)
+        for (int controller = 0; controller < ProgramRecord::numControllers; ++controller)
+            record.setControllerEntry (controller, 0);
 
     for (const auto* entry : midiMap->getChildIterator())
     {

@@ -19,8 +19,10 @@ namespace lumbra
     parameters through JUCE's index-based parameter calls (0 unnamed and
     without effect, 1 "dry", 2 "wet", 3 "room size", 4 "pre delay", 5 "low
     shelf gain", 6 "high shelf gain", 7 "stereo", 8 "stereo input", 9
-    "power"), maps their raw values onto the engine's inputs and posts a
-    change message after every parameter write for the editor.
+    "power") and maps their raw values onto the engine's inputs
+    (ParameterMapping).  Every change of a value, the program or the state
+    raises a flag that the editor polls at each tick (takeChangeForEditor);
+    program and state changes also post a change message.
 
     The current program's record is the live parameter set: getParameter()
     reads it and setParameter() writes it.  The whole bank, the current
@@ -32,6 +34,12 @@ namespace lumbra
     they write are relaxed atomics, and the audio thread reads nothing else
     that they write.  The program names and the controller map are only
     touched by the program-name and state calls, never by the audio thread.
+    Hosts automate on the audio thread, so setParameter() never allocates,
+    locks or makes a system call: it posts no message, it only raises the
+    editor's flag.  The engine is rebuilt for a new rate in prepareToPlay();
+    the block loop rebuilds only for a host that changes the rate without
+    preparing, and then feeds the engine the current program's values
+    without writing any record.
 */
 class YimCore  : public juce::AudioProcessor,
                  public juce::ChangeBroadcaster
@@ -68,6 +76,15 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** The current program alone: a "yim" document holding one "program"
+        element, written like the bank's program elements. */
+    void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
+
+    /** Loads a document from getCurrentProgramStateInformation() into the
+        current program (name and values) and applies it.  Anything else,
+        a whole bank included, is read as setStateInformation() reads it. */
+    void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
+
     juce::int32 getAAXPluginIDForMainBusConfig (const juce::AudioChannelSet& mainInputLayout,
                                                 const juce::AudioChannelSet& mainOutputLayout,
                                                 bool idForAudioSuite) const override;
@@ -95,6 +112,12 @@ public:
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
     //==============================================================================
+    /** True once after any change of a parameter value, the current program
+        or the state since the last call, which clears it.  The editor asks
+        at every tick; free of locks and allocation on both sides. */
+    bool takeChangeForEditor() noexcept;
+
+    //==============================================================================
     /** The reverb engine; public so that the level meter can read its peaks. */
     std::unique_ptr<ReverbEngine> engine;
 
@@ -112,16 +135,23 @@ private:
 
     ProgramRecord& currentRecord() noexcept;
     void applyToEngine (int index, float value) noexcept;
+    /** Sets every engine input from the record's values; writes nothing
+        into any record. */
+    void applyToEngine (const ProgramRecord& record) noexcept;
+    void noteChangeForEditor() noexcept;
 
-    void followHostSampleRate();
-    /** Makes the program current and its values the live ones (engine
-        inputs and change message), without reporting them to a host. */
-    void applyProgram (int index);
+    void followHostSampleRate() noexcept;
+    /** Builds the engine for a host rate and feeds it the current program.
+        An allocation failure keeps the running engine (and its rate) and is
+        remembered, so that the next prepareToPlay() tries again. */
+    void rebuildEngineFor (double hostRate) noexcept;
     void feedEngine (juce::AudioBuffer<float>& buffer, int numInputs, int numSamples) noexcept;
     static void clearSurplusOutputs (juce::AudioBuffer<float>& buffer, int firstChannel, int endChannel, int numSamples) noexcept;
 
     void loadFactoryBank();
     std::unique_ptr<juce::XmlElement> createStateDocument();
+    std::unique_ptr<juce::XmlElement> createProgramDocument (int index);
+    void writeProgram (juce::XmlElement& parent, const ProgramRecord& record);
     void readPrograms (const juce::XmlElement& root);
     void readProgram (const juce::XmlElement& element, ProgramRecord& record);
     void readControllerMap (const juce::XmlElement& root);
@@ -130,6 +160,12 @@ private:
         as the double the host gave, so that a rate a float cannot hold
         exactly, or a NaN, rebuilds the engine once and not on every block. */
     double hostRateFollowed = 0.0;
+
+    /** Set when the last rebuild ran out of memory (audio thread, or
+        prepareToPlay under the callback lock). */
+    bool engineRebuildFailed = false;
+
+    std::atomic<bool> changedForEditor { false };
 
     /** Guards the program names between the name and state calls, which
         hosts may make on different threads.  The audio thread never takes

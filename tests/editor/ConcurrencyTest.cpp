@@ -62,7 +62,7 @@ TEST (EditorThreads, MeterAndParameterTrafficRunBesideTheAudioThread)
         if (round % 25 == 0)
             clickAt (editor, editor.stereoInputButton->getBounds().getCentre());
 
-        deliverChangeMessages (processor);
+        deliverChanges (session);
     }
 
     audioThread.join();

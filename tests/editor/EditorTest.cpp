@@ -3,6 +3,7 @@
 #include <EmbeddedResources.h>
 
 #include <limits>
+#include <thread>
 
 namespace lumbra::test
 {
@@ -179,7 +180,7 @@ TEST (Editor, OpensShowingTheProcessorsValuesWithoutWritingAny)
     for (int index = 1; index <= 9; ++index)
         setParameterAsHost (processor, index, values[index]);
 
-    deliverChangeMessages (processor);
+    deliverChanges (session);
     HostRecorder host (processor);
     session.openEditor();
     auto& editor = *session.editor;
@@ -242,7 +243,7 @@ TEST (Editor, FaderDragShowsTheValueTheEngineGets)
         EditorSession session;
         auto& processor = *session.processor;
         setParameterAsHost (processor, c.index, c.startValue);
-        deliverChangeMessages (processor);
+        deliverChanges (session);
         auto& fader = *c.fader (*session.editor);
 
         dragFader (fader, c.pixelsUp);
@@ -272,7 +273,7 @@ TEST (Editor, FaderMovesReachTheHostInsideOneGesture)
         EditorSession session;
         auto& processor = *session.processor;
         setParameterAsHost (processor, index, 0.2f);
-        deliverChangeMessages (processor);
+        deliverChanges (session);
         auto& fader = *faderOf (*session.editor);
         HostRecorder host (processor);
 
@@ -322,7 +323,7 @@ TEST (Editor, LampClickWritesExactlyOneOrZeroWithoutGesture)
         EditorSession session;
         auto& processor = *session.processor;
         setParameterAsHost (processor, c.index, c.startValue);
-        deliverChangeMessages (processor);
+        deliverChanges (session);
         auto& lamp = *c.lamp (*session.editor);
         HostRecorder host (processor);
 
@@ -337,42 +338,91 @@ TEST (Editor, LampClickWritesExactlyOneOrZeroWithoutGesture)
 //==============================================================================
 struct HostLampCase
 {
+    int index;
     float lampBefore;
     float hostValue;
     bool lit;
-    float parameterAfter;
-    bool writesBack;
 };
 
-TEST (Editor, HostChangeMovesTheLampAndALampThatTurnsWritesItselfBack)
+TEST (Editor, HostChangeMovesTheLampAndLeavesTheValueAlone)
 {
+    // Only a click writes: a lamp that follows a host's value sends nothing
+    // back, so the host's value stays exactly as it was set.
     const HostLampCase cases[] {
-        { 0.0f, 0.3f, true, 1.0f, true },
-        { 1.0f, 0.3f, true, 0.3f, false },
-        { 1.0f, 0.0f, false, 0.0f, true },
-        { 1.0f, -0.5f, false, 0.0f, true },
-        { 0.0f, 0.0f, false, 0.0f, false },
+        { 8, 0.0f, 0.3f, true },
+        { 8, 0.0f, 0.4f, true },
+        { 8, 1.0f, 0.3f, true },
+        { 8, 1.0f, 0.0f, false },
+        { 8, 1.0f, -0.5f, false },
+        { 8, 0.0f, 0.0f, false },
+        { 9, 1.0f, 0.0f, false },
+        { 9, 0.0f, 0.7f, true },
+        { 9, 1.0f, -0.25f, false },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE ("from " + juce::String (c.lampBefore) + " to " + juce::String (c.hostValue));
+        SCOPED_TRACE ("parameter " + juce::String (c.index) + " from " + juce::String (c.lampBefore)
+                      + " to " + juce::String (c.hostValue));
 
         EditorSession session;
         auto& processor = *session.processor;
-        setParameterAsHost (processor, 8, c.lampBefore);
-        deliverChangeMessages (processor);
+        auto& lamp = c.index == 8 ? *session.editor->stereoInputButton : *session.editor->powerButton;
+        setParameterAsHost (processor, c.index, c.lampBefore);
+        deliverChanges (session);
         HostRecorder host (processor);
 
-        setParameterAsHost (processor, 8, c.hostValue);
-        deliverChangeMessages (processor);
-        deliverChangeMessages (processor);   // the echo of a write-back changes nothing more
+        setParameterAsHost (processor, c.index, c.hostValue);
+        deliverChanges (session);
+        deliverChanges (session);
 
-        EXPECT_EQ (session.editor->stereoInputButton->getToggleState(), c.lit);
-        EXPECT_EQ (parameterOf (processor, 8), c.parameterAfter);
-        EXPECT_EQ (host.events, c.writesBack ? std::vector<HostEvent> { changeOf (8, c.parameterAfter) }
-                                             : std::vector<HostEvent>());
+        EXPECT_EQ (lamp.getToggleState(), c.lit);
+        EXPECT_EQ (parameterOf (processor, c.index), c.hostValue);
+        EXPECT_TRUE (host.events.empty());
     }
+}
+
+TEST (Editor, FollowsChangesFromAnyThreadWithinOneTick)
+{
+    // Hosts automate on the audio thread, where the processor posts no
+    // message: the editor's next tick shows the values all the same.
+    EditorSession session;
+    auto& processor = *session.processor;
+    auto& editor = *session.editor;
+    deliverChanges (session);
+    HostRecorder host (processor);
+
+    const std::pair<int, float> writes[] { { 3, 0.125f }, { 1, 0.75f }, { 7, 0.25f }, { 8, 0.4f }, { 9, 0.0f } };
+
+    std::thread audioThread ([&]
+    {
+        for (const auto& [index, value] : writes)
+            setParameterAsHost (processor, index, value);
+    });
+
+    audioThread.join();
+    editor.timerCallback();
+
+    EXPECT_NEAR (editor.roomSizeSlider->getValue(), 0.125, 1.0e-6);
+    EXPECT_NEAR (editor.drySlider->getValue(), 0.75, 1.0e-6);
+    EXPECT_NEAR (editor.stereoWidthSlider->getValue(), 0.25, 1.0e-6);
+    EXPECT_TRUE (editor.stereoInputButton->getToggleState());
+    EXPECT_FALSE (editor.powerButton->getToggleState());
+
+    // A program switched on another thread shows at the next tick too.
+    std::thread hostThread ([&] { processor.setCurrentProgram (5); });
+    hostThread.join();
+    editor.timerCallback();
+
+    EXPECT_NEAR (editor.roomSizeSlider->getValue(), 0.668, 1.0e-6);
+    EXPECT_NEAR (editor.wetSlider->getValue(), 0.157, 1.0e-6);
+    EXPECT_FALSE (editor.stereoInputButton->getToggleState());
+    EXPECT_TRUE (editor.powerButton->getToggleState());
+
+    // Following wrote nothing: the processor holds what the host sent.
+    EXPECT_TRUE (host.events.empty());
+    EXPECT_EQ (parameterOf (processor, 8), 0.0f);   // program 5's value
+    EXPECT_EQ (editor.getTimerInterval(), 30);
 }
 
 TEST (Editor, ProgramChangeMovesTheControlsButNotTheReadout)
@@ -389,7 +439,7 @@ TEST (Editor, ProgramChangeMovesTheControlsButNotTheReadout)
 
     HostRecorder host (processor);
     processor.setCurrentProgram (5);   // "Air Plate": mono input, low shelf 0, room size 0.668
-    deliverChangeMessages (processor);
+    deliverChanges (session);
 
     EXPECT_NEAR (editor.roomSizeSlider->getValue(), 0.668, 1.0e-6);
     EXPECT_NEAR (editor.lowShelfSlider->getValue(), 0.0, 1.0e-6);
@@ -398,8 +448,8 @@ TEST (Editor, ProgramChangeMovesTheControlsButNotTheReadout)
     EXPECT_TRUE (editor.powerButton->getToggleState());
     EXPECT_EQ (editor.infoLabel->getText(), readout);
 
-    // No fader is echoed; the lamp that went dark writes itself back.
-    EXPECT_EQ (host.events, std::vector<HostEvent> { changeOf (8, 0.0f) });
+    // Following the program writes nothing back.
+    EXPECT_TRUE (host.events.empty());
 }
 
 TEST (Editor, FadersShowOutOfRangeValuesClampedAndLeaveThemAlone)
@@ -412,7 +462,7 @@ TEST (Editor, FadersShowOutOfRangeValuesClampedAndLeaveThemAlone)
     setParameterAsHost (processor, 3, 1.7f);
     setParameterAsHost (processor, 1, -0.2f);
     setParameterAsHost (processor, 4, std::numeric_limits<float>::quiet_NaN());
-    deliverChangeMessages (processor);
+    deliverChanges (session);
 
     EXPECT_EQ (editor.roomSizeSlider->getValue(), 1.0);
     EXPECT_EQ (editor.drySlider->getValue(), 0.0);
@@ -440,8 +490,8 @@ TEST (Editor, ClosingTheEditorDuringADragStillEndsTheGesture)
 
 TEST (Editor, ClosedEditorHearsNoMoreChanges)
 {
-    // The dark stereo input lamp would light and write 1.0 back if the
-    // editor still listened.
+    // A change that is pending when the editor closes, or comes after,
+    // reaches no editor: delivering it is safe and writes nothing.
     for (const bool changeBeforeClosing : { false, true })
     {
         SCOPED_TRACE (changeBeforeClosing ? "change posted while open" : "change after closing");
@@ -449,7 +499,7 @@ TEST (Editor, ClosedEditorHearsNoMoreChanges)
         EditorSession session;
         auto& processor = *session.processor;
         setParameterAsHost (processor, 8, 0.0f);
-        deliverChangeMessages (processor);
+        deliverChanges (session);
         HostRecorder host (processor);
 
         if (changeBeforeClosing)
@@ -457,7 +507,7 @@ TEST (Editor, ClosedEditorHearsNoMoreChanges)
 
         session.closeEditor();
         setParameterAsHost (processor, 8, 0.3f);
-        deliverChangeMessages (processor);
+        deliverChanges (session);
 
         EXPECT_EQ (parameterOf (processor, 8), 0.3f);
         EXPECT_TRUE (host.events.empty());

@@ -46,9 +46,12 @@ float parameterOf (YimCore& processor, int index)
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
-void deliverChangeMessages (YimCore& processor)
+void deliverChanges (EditorSession& session)
 {
-    processor.dispatchPendingMessages();
+    session.processor->dispatchPendingMessages();
+
+    if (session.editor != nullptr)
+        session.editor->timerCallback();
 }
 
 //==============================================================================

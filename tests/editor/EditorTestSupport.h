@@ -35,9 +35,9 @@ void setParameterAsHost (YimCore& processor, int index, float value);
 /** A parameter value as the processor holds it. */
 float parameterOf (YimCore& processor, int index);
 
-/** Delivers the processor's pending change message now, so that no test
-    waits on the clock. */
-void deliverChangeMessages (YimCore& processor);
+/** Delivers the processor's pending change message and runs one tick of
+    the open editor now, so that no test waits on the clock. */
+void deliverChanges (EditorSession& session);
 
 //==============================================================================
 /** What a host hears from the processor, in order. */

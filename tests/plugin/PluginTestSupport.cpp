@@ -79,6 +79,18 @@ juce::MemoryBlock processorState (const std::function<void (YimCore&)>& change)
     return state;
 }
 
+juce::MemoryBlock currentProgramState (const std::function<void (YimCore&)>& change)
+{
+    YimCore processor;
+
+    if (change)
+        change (processor);
+
+    juce::MemoryBlock state;
+    processor.getCurrentProgramStateInformation (state);
+    return state;
+}
+
 std::unique_ptr<juce::XmlElement> stateDocument (const void* data, size_t size)
 {
     return juce::AudioProcessor::getXmlFromBinary (data, (int) size);

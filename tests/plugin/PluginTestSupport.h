@@ -74,6 +74,9 @@ constexpr const char* noEditorYet =
 /** A new processor's state block after the given changes. */
 juce::MemoryBlock processorState (const std::function<void (YimCore&)>& change = {});
 
+/** The same for the current program alone (getCurrentProgramStateInformation). */
+juce::MemoryBlock currentProgramState (const std::function<void (YimCore&)>& change = {});
+
 /** The state document inside a state block, or nullptr. */
 std::unique_ptr<juce::XmlElement> stateDocument (const void* data, size_t size);
 std::unique_ptr<juce::XmlElement> stateDocument (const juce::MemoryBlock& block);

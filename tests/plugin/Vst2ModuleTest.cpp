@@ -267,7 +267,7 @@ TEST_F (Vst2ModuleTest, ChunksCarryTheProcessorState)
     const auto expected = processorState (change);
     const auto chunk = getChunk (source);
     EXPECT_EQ (chunk, expected);
-    EXPECT_EQ (getChunk (source, 1), expected);                // current program only: the same block
+    EXPECT_EQ (getChunk (source, 1), currentProgramState (change));   // current program only
 
     // A chunk loads into another effect; a request without data changes nothing.
     auto* target = effect();
@@ -281,6 +281,105 @@ TEST_F (Vst2ModuleTest, ChunksCarryTheProcessorState)
     EXPECT_EQ (dispatch (target, opcode::setChunk, 0, (vst2::VstIntPtr) chunk.getSize(), const_cast<void*> (chunk.getData())), 0);
     EXPECT_EQ (getChunk (target), expected);
     EXPECT_EQ (dispatch (target, opcode::getProgram), 5);
+}
+
+TEST_F (Vst2ModuleTest, ProgramChunksCarryTheCurrentProgramOnly)
+{
+    // A host saves program 3 of one effect as a program file ...
+    auto* source = effect();
+    ASSERT_NE (source, nullptr);
+    dispatch (source, opcode::setProgram, 0, 3);
+    source->setParameter (source, 3, 0.125f);
+    char savedName[] = "Saved";
+    dispatch (source, opcode::setProgramName, 0, 0, savedName);
+    const auto program = getChunk (source, 1);
+
+    // ... and loads it onto program 5 of another, whose program 7 was edited.
+    auto* target = effect();
+    ASSERT_NE (target, nullptr);
+    dispatch (target, opcode::setProgram, 0, 7);
+    target->setParameter (target, 2, 0.9f);
+    char editedName[] = "Edited";
+    dispatch (target, opcode::setProgramName, 0, 0, editedName);
+    dispatch (target, opcode::setProgram, 0, 5);
+
+    setChunk (target, program.getData(), program.getSize(), 1);
+
+    EXPECT_EQ (dispatch (target, opcode::getProgram), 5);
+
+    for (int index = 1; index < 10; ++index)
+        EXPECT_EQ (target->getParameter (target, index), source->getParameter (source, index)) << "parameter " << index;
+
+    const auto expected = processorState ([] (YimCore& p)
+    {
+        p.setCurrentProgram (7);
+        p.setParameter (2, 0.9f);
+        p.changeProgramName (7, "Edited");
+        p.setCurrentProgram (5);
+        p.setParameter (3, 0.125f);
+        p.changeProgramName (5, "Saved");
+
+        // Program 3's values in place of program 5's.
+        for (int index = 1; index < 10; ++index)
+            if (index != 3)
+                p.setParameter (index, p.programBank[3].getValue (index));
+    });
+
+    EXPECT_EQ (getChunk (target), expected);
+}
+
+TEST_F (Vst2ModuleTest, ProgramNamesTravelAsUtf8)
+{
+    struct Case
+    {
+        const char* description;
+        const char* sent;
+        const char* expected;   // UTF-8, as the effect gives names back
+    };
+
+    const Case cases[] = {
+        { "UTF-8", "Caf\xc3\xa9 Plate", "Caf\xc3\xa9 Plate" },
+        { "UTF-8, three bytes", "Plate \xe2\x84\x96" "1", "Plate \xe2\x84\x96" "1" },
+        { "ASCII", "Plain Plate", "Plain Plate" },
+        { "Latin-1, not UTF-8", "Caf\xe9", "Caf\xc3\xa9" },
+        { "UTF-8 cut inside a character", "Caf\xc3", "Caf\xc3\x83" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+
+        auto* e = effect();
+        ASSERT_NE (e, nullptr);
+        dispatch (e, opcode::setProgram, 0, 4);
+
+        char name[64] = {};
+        std::strncpy (name, c.sent, sizeof (name) - 1);
+        dispatch (e, opcode::setProgramName, 0, 0, name);
+
+        char current[64] = {};
+        dispatch (e, opcode::getProgramName, 0, 0, current);
+        EXPECT_STREQ (current, c.expected);
+
+        // The state holds the name as the processor holds it, and a
+        // restored effect gives it back the same.
+        const auto expected = processorState ([&c] (YimCore& p)
+        {
+            p.setCurrentProgram (4);
+            p.changeProgramName (4, juce::String::fromUTF8 (c.expected));
+        });
+
+        const auto chunk = getChunk (e);
+        EXPECT_EQ (chunk, expected);
+
+        auto* restored = effect();
+        ASSERT_NE (restored, nullptr);
+        setChunk (restored, chunk.getData(), chunk.getSize());
+
+        char indexed[64] = {};
+        dispatch (restored, opcode::getProgramNameIndexed, 4, 0, indexed);
+        EXPECT_STREQ (indexed, c.expected);
+    }
 }
 
 //==============================================================================

@@ -17,11 +17,25 @@ namespace
     // allocates, so they are safe inside the allocator itself.
     thread_local bool countingOnThisThread = false;
     thread_local long allocationsOnThisThread = 0;
+    thread_local bool failingOnThisThread = false;
+    thread_local long refusalsOnThisThread = 0;
 
     inline void noteAllocation() noexcept
     {
         if (countingOnThisThread)
             ++allocationsOnThisThread;
+    }
+
+    /** Counts the allocation; false when it is to fail. */
+    inline bool admitAllocation() noexcept
+    {
+        noteAllocation();
+
+        if (! failingOnThisThread)
+            return true;
+
+        ++refusalsOnThisThread;
+        return false;
     }
 } // namespace
 
@@ -49,6 +63,22 @@ bool ScopedAllocationCount::countsMallocFamily() noexcept
     return LUMBRA_TEST_COUNTS_MALLOC != 0;
 }
 
+ScopedAllocationFailure::ScopedAllocationFailure() noexcept
+{
+    refusalsOnThisThread = 0;
+    failingOnThisThread = true;
+}
+
+ScopedAllocationFailure::~ScopedAllocationFailure()
+{
+    failingOnThisThread = false;
+}
+
+long ScopedAllocationFailure::getRefusals() const noexcept
+{
+    return refusalsOnThisThread;
+}
+
 } // namespace lumbra::test
 
 //==============================================================================
@@ -66,19 +96,25 @@ extern "C"
 
     void* malloc (std::size_t size)
     {
-        noteAllocation();
+        if (! admitAllocation())
+            return nullptr;
+
         return __libc_malloc (size);
     }
 
     void* calloc (std::size_t count, std::size_t size)
     {
-        noteAllocation();
+        if (! admitAllocation())
+            return nullptr;
+
         return __libc_calloc (count, size);
     }
 
     void* realloc (void* block, std::size_t size)
     {
-        noteAllocation();
+        if (! admitAllocation())
+            return nullptr;
+
         return __libc_realloc (block, size);
     }
 
@@ -89,13 +125,17 @@ extern "C"
 
     void* memalign (std::size_t alignment, std::size_t size)
     {
-        noteAllocation();
+        if (! admitAllocation())
+            return nullptr;
+
         return __libc_memalign (alignment, size);
     }
 
     void* aligned_alloc (std::size_t alignment, std::size_t size)
     {
-        noteAllocation();
+        if (! admitAllocation())
+            return nullptr;
+
         return __libc_memalign (alignment, size);
     }
 
@@ -104,7 +144,9 @@ extern "C"
         if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
             return EINVAL;
 
-        noteAllocation();
+        if (! admitAllocation())
+            return ENOMEM;
+
         void* block = __libc_memalign (alignment, size);
 
         if (block == nullptr)
@@ -164,34 +206,30 @@ namespace
 {
     void* countedNew (std::size_t size)
     {
-        noteAllocation();
-
-        if (void* block = allocatePlain (size))
-            return block;
+        if (admitAllocation())
+            if (void* block = allocatePlain (size))
+                return block;
 
         throw std::bad_alloc();
     }
 
     void* countedAlignedNew (std::size_t size, std::align_val_t alignment)
     {
-        noteAllocation();
-
-        if (void* block = allocateAligned (size, static_cast<std::size_t> (alignment)))
-            return block;
+        if (admitAllocation())
+            if (void* block = allocateAligned (size, static_cast<std::size_t> (alignment)))
+                return block;
 
         throw std::bad_alloc();
     }
 
     void* countedNewNoThrow (std::size_t size) noexcept
     {
-        noteAllocation();
-        return allocatePlain (size);
+        return admitAllocation() ? allocatePlain (size) : nullptr;
     }
 
     void* countedAlignedNewNoThrow (std::size_t size, std::align_val_t alignment) noexcept
     {
-        noteAllocation();
-        return allocateAligned (size, static_cast<std::size_t> (alignment));
+        return admitAllocation() ? allocateAligned (size, static_cast<std::size_t> (alignment)) : nullptr;
     }
 } // namespace
 

@@ -23,4 +23,22 @@ public:
     static bool countsMallocFamily() noexcept;
 };
 
+/** Makes every heap allocation of the current thread fail while an object
+    of this class lives on it: operator new throws std::bad_alloc, the
+    non-throwing forms (and, where they are replaced, malloc and its
+    relatives) return nullptr.  For tests of what an out-of-memory error
+    does. */
+class ScopedAllocationFailure
+{
+public:
+    ScopedAllocationFailure() noexcept;
+    ~ScopedAllocationFailure();
+
+    ScopedAllocationFailure (const ScopedAllocationFailure&) = delete;
+    ScopedAllocationFailure& operator= (const ScopedAllocationFailure&) = delete;
+
+    /** How many allocations were refused so far. */
+    long getRefusals() const noexcept;
+};
+
 } // namespace lumbra::test

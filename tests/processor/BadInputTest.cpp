@@ -7,6 +7,7 @@
 #include <FactoryBank.h>
 
 #include <climits>
+#include <cmath>
 #include <limits>
 
 namespace lumbra::test
@@ -167,6 +168,127 @@ TEST (BadInput, ParameterValuesOutsideTheRange)
             EXPECT_EQ (reloaded->getCurrentProgram(), 9);
         }
     }
+}
+
+namespace
+{
+    ::testing::AssertionResult allFinite (const EngineInputs& in)
+    {
+        const std::pair<const char*, float> fields[] = {
+            { "dry", in.dry }, { "wet", in.wet }, { "room size", in.roomSize }, { "pre-delay", in.preDelay },
+            { "low shelf left", in.lowLeft }, { "low shelf right", in.lowRight },
+            { "high shelf left", in.highLeft }, { "high shelf right", in.highRight },
+            { "width", in.width }, { "power", in.power },
+        };
+
+        for (const auto& [name, value] : fields)
+            if (! std::isfinite (value))
+                return ::testing::AssertionFailure() << name << " is " << value;
+
+        return ::testing::AssertionSuccess();
+    }
+
+    ::testing::AssertionResult allFinite (const juce::AudioBuffer<float>& buffer)
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (! std::isfinite (buffer.getSample (channel, i)))
+                    return ::testing::AssertionFailure() << "channel " << channel << ", sample " << i
+                                                         << " is " << buffer.getSample (channel, i);
+
+        return ::testing::AssertionSuccess();
+    }
+} // namespace
+
+TEST (BadInput, HostileParameterValuesKeepTheEngineFinite)
+{
+    const float hostileValues[] = { nan, -nan, inf, -inf, 1.0e30f, -1.0e30f,
+                                    std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest() };
+    constexpr int allAtOnce = 10;
+
+    for (float value : hostileValues)
+    {
+        for (int index = 1; index <= allAtOnce; ++index)
+        {
+            SCOPED_TRACE ((index == allAtOnce ? juce::String ("all parameters") : "parameter " + juce::String (index))
+                          + " = " + juce::String (value));
+
+            auto p = makeProcessor();
+
+            for (int i = 1; i <= 9; ++i)
+                if (i == index || index == allAtOnce)
+                    p->setParameter (i, value);
+
+            // The program keeps what the host sent; the engine gets a finite value.
+            for (int i = 1; i <= 9; ++i)
+                if (i == index || index == allAtOnce)
+                    EXPECT_TRUE (sameBits (p->getParameter (i), value));
+
+            EXPECT_TRUE (allFinite (EngineInputs::of (*p->engine)));
+
+            // Three seconds of noise: the plate stays finite, so the reverb
+            // goes on sounding.
+            bool finite = true;
+
+            for (int block = 0; block < 3 * 44100 / 1024 && finite; ++block)
+            {
+                auto buffer = makeNoise (2, 1024, block);
+                process (*p, buffer);
+                finite = allFinite (buffer);
+            }
+
+            EXPECT_TRUE (finite);
+            EXPECT_TRUE (allFinite (EngineInputs::of (*p->engine)));
+        }
+    }
+}
+
+TEST (BadInput, ParameterValuesAreHeldWhereTheEngineStaysStable)
+{
+    struct Case
+    {
+        int index;
+        float value;
+        float sameAs;   // the value whose mapping the engine gets
+    };
+
+    // Values inside the holds map exactly as the formulas give; beyond them
+    // the engine gets the mapping of the nearest held value, and a NaN that
+    // of 0.
+    const Case cases[] = {
+        { 1, 4.0f, 4.0f }, { 1, 4.5f, 4.0f }, { 1, 1.0e30f, 4.0f }, { 1, inf, 4.0f }, { 1, -inf, -4.0f }, { 1, nan, 0.0f },
+        { 2, 2.0f, 2.0f }, { 2, 16.0f, 4.0f }, { 2, -nan, 0.0f },
+        { 3, 1.5f, 1.5f }, { 3, 4.0f, 4.0f }, { 3, inf, 4.0f }, { 3, -0.01f, 0.0f }, { 3, -1.0e30f, 0.0f }, { 3, nan, 0.0f },
+        { 4, 3.0f, 3.0f }, { 4, 1.0e30f, 4.0f }, { 4, -inf, -4.0f }, { 4, nan, 0.0f },
+        { 5, 3.0f, 3.0f }, { 5, -1.0f, -1.0f }, { 5, 3.5f, 3.0f }, { 5, -1.0e30f, -1.0f }, { 5, nan, 0.0f },
+        { 6, inf, 3.0f }, { 6, -2.0f, -1.0f },
+        { 7, -1.0f, -1.0f }, { 7, 1.0e30f, 4.0f }, { 7, -inf, -4.0f }, { 7, nan, 0.0f },
+        { 9, 0.8f, 0.8f }, { 9, inf, 4.0f }, { 9, -1.0e30f, -4.0f }, { 9, nan, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto p = makeProcessor();
+        auto reference = makeProcessor();
+        p->setParameter (c.index, c.value);
+        reference->setParameter (c.index, c.sameAs);
+
+        EXPECT_TRUE (EngineInputs::of (*p->engine) == EngineInputs::of (*reference->engine))
+            << "parameter " << c.index << " = " << c.value;
+    }
+
+    // At the holds the formulas still give their own values.
+    auto p = makeProcessor();
+    p->setParameter (3, 4.0f);
+    EXPECT_NEAR (p->engine->plate.roomSize.load(), 1.0069f, 1.0e-4f);
+    p->setParameter (3, -5.0f);
+    EXPECT_EQ (p->engine->plate.roomSize.load(), 0.1f);
+    p->setParameter (5, 1.0e30f);
+    EXPECT_EQ (p->engine->plate.eqLeft.lowShelfGain.load(), 1.5f);
+    p->setParameter (6, -1.0e30f);
+    EXPECT_EQ (p->engine->plate.eqRight.highShelfGain.load(), -0.5f);
+    p->setParameter (8, nan);
+    EXPECT_FALSE (p->engine->plate.realStereo.load());
 }
 
 TEST (BadInput, IndexesAtTheLimits)

@@ -152,6 +152,45 @@ TEST (Blocks, FollowsTheHostRate)
     EXPECT_NEAR (p->engine->wetLevel.load(), 0.206f, 0.001f) << "program 9's wet, not the engine's default";
 }
 
+TEST (Blocks, PrepareBuildsForTheHostRate)
+{
+    for (const double rate : { 48000.0, 96000.0, 192000.0, 44100.0 })
+    {
+        SCOPED_TRACE (juce::String (rate) + " Hz");
+
+        // One host prepares; the other changes the rate without preparing,
+        // so its first block rebuilds.  Both start from silence with the
+        // current program: they sound the same.
+        auto prepared = makeProcessor (rate);
+        prepared->prepareToPlay (rate, 256);
+        auto unprepared = makeProcessor (rate);
+
+        EXPECT_EQ (prepared->engine->getSampleRate(), (float) rate);
+        EXPECT_EQ (prepared->engineSampleRate, (float) rate);
+        EXPECT_TRUE (EngineInputs::of (*prepared->engine) == EngineInputs::of (*makeProcessor (44100.0)->engine))
+            << "program 9 applied";
+
+        for (int block = 0; block < 2; ++block)
+        {
+            auto a = makeNoise (2, 256, 30 + block);
+            auto b = a;
+            process (*prepared, a);
+            process (*unprepared, b);
+            EXPECT_TRUE (buffersAreIdentical (a, b)) << "block " << block;
+        }
+
+        // Preparing again at the same rate keeps the reverberation ringing;
+        // at another rate it rebuilds.
+        prepared->engine->outputPeaks[0] = 7.0f;
+        prepared->prepareToPlay (rate, 512);
+        EXPECT_EQ (prepared->engine->outputPeaks[0].load(), 7.0f);
+
+        prepared->prepareToPlay (rate * 2.0, 512);
+        EXPECT_EQ (prepared->engine->outputPeaks[0].load(), 0.0f);
+        EXPECT_EQ (prepared->engine->getSampleRate(), (float) (rate * 2.0));
+    }
+}
+
 TEST (Blocks, MidiHasNoEffect)
 {
     auto withMidi = makeProcessor();

@@ -176,31 +176,42 @@ TEST (Parameters, DefaultValueFollowsTheCurrentValue)
 
 TEST (Parameters, ChangeMessages)
 {
+    // A parameter write, which hosts make on the audio thread, only raises
+    // the editor's flag; program and state changes also post a message.
     struct Case
     {
         const char* action;
         std::function<void (YimCore&)> run;
         bool broadcasts;
+        bool flagsTheEditor;
     };
 
     const Case cases[] = {
-        { "setParameter (0)",        [] (YimCore& p) { p.setParameter (0, 0.1f); }, true },
-        { "setParameter (5)",        [] (YimCore& p) { p.setParameter (5, 0.1f); }, true },
-        { "setParameter (10)",       [] (YimCore& p) { p.setParameter (10, 0.1f); }, false },
-        { "setCurrentProgram (3)",   [] (YimCore& p) { p.setCurrentProgram (3); }, true },
-        { "setCurrentProgram (10)",  [] (YimCore& p) { p.setCurrentProgram (10); }, false },
-        { "changeProgramName (2)",   [] (YimCore& p) { p.changeProgramName (2, "renamed"); }, false },
-        { "setStateInformation",     [] (YimCore& p) { loadState (p, saveState (p)); }, true },
-        { "refused state",           [] (YimCore& p) { loadText (p, "<other/>"); }, false },
+        { "setParameter (0)",        [] (YimCore& p) { p.setParameter (0, 0.1f); }, false, true },
+        { "setParameter (5)",        [] (YimCore& p) { p.setParameter (5, 0.1f); }, false, true },
+        { "setParameter (10)",       [] (YimCore& p) { p.setParameter (10, 0.1f); }, false, false },
+        { "setCurrentProgram (3)",   [] (YimCore& p) { p.setCurrentProgram (3); }, true, true },
+        { "setCurrentProgram (10)",  [] (YimCore& p) { p.setCurrentProgram (10); }, false, false },
+        { "changeProgramName (2)",   [] (YimCore& p) { p.changeProgramName (2, "renamed"); }, false, false },
+        { "setStateInformation",     [] (YimCore& p) { loadState (p, saveState (p)); }, true, true },
+        { "refused state",           [] (YimCore& p) { loadText (p, "<other/>"); }, false, false },
+        { "rebuild at a new rate",   [] (YimCore& p)
+                                     {
+                                         p.setRateAndBufferSizeDetails (48000.0, 64);
+                                         juce::AudioBuffer<float> empty (2, 0);
+                                         process (p, empty);
+                                     }, false, false },
     };
 
     for (const auto& c : cases)
     {
         auto p = makeProcessor();
         ChangeCounter changes (*p);
+        p->takeChangeForEditor();
 
         c.run (*p);
         EXPECT_EQ (changes.takeDelivered(), c.broadcasts ? 1 : 0) << c.action;
+        EXPECT_EQ (p->takeChangeForEditor(), c.flagsTheEditor) << c.action;
     }
 }
 

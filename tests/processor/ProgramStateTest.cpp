@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 namespace lumbra::test
 {
@@ -438,6 +439,215 @@ TEST (State, StoredLengthAndBlockSizeLimitTheText)
     p->setCurrentProgram (5);
     loadState (*p, shorter);
     EXPECT_EQ (p->getCurrentProgram(), 5);
+}
+
+//==============================================================================
+TEST (Programs, ReapplyingAfterARateChangeWritesNoRecord)
+{
+    // The host switches programs on another thread while the audio thread
+    // applies the current program again after a change of rate.  Played
+    // here in one order a race can take: the switch lands between two of
+    // the re-application's steps, should they go through setParameter().
+    struct SwitchingCore  : public YimCore
+    {
+        int switchTo = -1;
+
+        void setParameter (int index, float value) override
+        {
+            if (index == 2 && switchTo >= 0)
+                setCurrentProgram (std::exchange (switchTo, -1));
+
+            YimCore::setParameter (index, value);
+        }
+    };
+
+    SwitchingCore p;
+    p.setRateAndBufferSizeDetails (44100.0, 64);
+    p.setCurrentProgram (3);   // "Long Mono Plate"
+    p.switchTo = 4;            // "Big Fx Plate"
+
+    p.setRateAndBufferSizeDetails (48000.0, 64);
+    auto buffer = makeNoise (2, 64, 9);
+    process (p, buffer);
+
+    for (int program = 0; program < 10; ++program)
+        for (int parameter = 1; parameter <= 9; ++parameter)
+            EXPECT_EQ (p.programBank[(size_t) program].getValue (parameter), factoryValue (program, parameter))
+                << "program " << program << ", parameter " << parameter;
+
+    // The current program's values are in force again in the new engine.
+    auto expected = makeProcessor (48000.0);
+    expected->setCurrentProgram (p.getCurrentProgram());
+    expected->prepareToPlay (48000.0, 64);
+    EXPECT_TRUE (EngineInputs::of (*p.engine) == EngineInputs::of (*expected->engine));
+}
+
+//==============================================================================
+namespace
+{
+    juce::MemoryBlock saveCurrentProgram (YimCore& p)
+    {
+        juce::MemoryBlock block;
+        p.getCurrentProgramStateInformation (block);
+        return block;
+    }
+
+    void loadCurrentProgram (YimCore& p, const juce::MemoryBlock& block)
+    {
+        p.setCurrentProgramStateInformation (block.getData(), (int) block.getSize());
+    }
+} // namespace
+
+TEST (ProgramState, HoldsTheCurrentProgramAlone)
+{
+    auto p = makeProcessor();
+    p->setCurrentProgram (5);
+    p->setParameter (3, 0.25f);
+    p->changeProgramName (5, juce::CharPointer_UTF8 ("Caf\xc3\xa9 <Plate>"));
+
+    juce::XmlElement expected ("yim");
+    expected.setAttribute ("version", 1);
+    auto* element = expected.createNewChildElement ("program");
+    element->setAttribute ("programname", juce::CharPointer_UTF8 ("Caf\xc3\xa9 <Plate>"));
+
+    for (int parameter = 1; parameter <= 9; ++parameter)
+        element->setAttribute (attributeNames[parameter - 1], parameter == 3 ? 0.25 : (double) factoryValue (5, parameter));
+
+    const auto expectedText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> "
+                            + expected.toString (juce::XmlElement::TextFormat().withoutHeader().singleLine());
+
+    EXPECT_EQ (saveCurrentProgram (*p), wrapText (expectedText));
+}
+
+TEST (ProgramState, LoadsIntoTheCurrentProgramOnly)
+{
+    // A program saved from program 3 of one instance ...
+    auto source = makeProcessor();
+    source->setCurrentProgram (3);
+    source->setParameter (3, 0.125f);
+    source->setParameter (7, 0.5f);
+    source->changeProgramName (3, "Saved");
+    const auto program = saveCurrentProgram (*source);
+
+    // ... loaded onto program 5 of another, whose program 7 was edited and
+    // whose controller map holds an entry.
+    auto target = makeProcessor();
+    loadText (*target, "<yim curprogram=\"7\"><midimap><map param=\"2\" controllernumber=\"11\"/></midimap></yim>");
+    target->setParameter (2, 0.9f);
+    target->changeProgramName (7, "Edited");
+    target->setCurrentProgram (5);
+    ChangeCounter changes (*target);
+
+    loadCurrentProgram (*target, program);
+
+    EXPECT_EQ (target->getCurrentProgram(), 5);
+    EXPECT_EQ (target->getProgramName (5), "Saved");
+
+    for (int parameter = 1; parameter <= 9; ++parameter)
+        EXPECT_EQ (target->getParameter (parameter), source->getParameter (parameter)) << "parameter " << parameter;
+
+    // The sound is the loaded program's.
+    EXPECT_TRUE (EngineInputs::of (*target->engine) == EngineInputs::of (*source->engine));
+    EXPECT_EQ (changes.takeDelivered(), 1);
+    EXPECT_TRUE (target->takeChangeForEditor());
+
+    // Every other program and the map are as they were.
+    EXPECT_EQ (target->getProgramName (7), "Edited");
+    EXPECT_EQ (target->programBank[7].getValue (2), 0.9f);
+
+    for (int other : { 0, 1, 2, 3, 4, 6, 8, 9 })
+    {
+        EXPECT_EQ (target->getProgramName (other), factoryPrograms[other].name);
+
+        for (int parameter = 1; parameter <= 9; ++parameter)
+            EXPECT_EQ (target->programBank[(size_t) other].getValue (parameter), factoryValue (other, parameter))
+                << "program " << other << ", parameter " << parameter;
+    }
+
+    EXPECT_EQ (savedMap (*target), (std::vector<std::pair<int, int>> { { 2, 11 } }));
+
+    // And the program saves back as it was loaded.
+    EXPECT_EQ (saveCurrentProgram (*target), program);
+}
+
+TEST (ProgramState, TheSetterStillAcceptsAWholeBank)
+{
+    auto source = makeProcessor();
+    source->setCurrentProgram (2);
+    source->setParameter (2, 0.7f);
+    source->changeProgramName (6, "Six");
+    const auto bank = saveState (*source);
+
+    auto viaProgramCall = makeProcessor();
+    loadCurrentProgram (*viaProgramCall, bank);
+    auto viaStateCall = makeProcessor();
+    loadState (*viaStateCall, bank);
+
+    EXPECT_EQ (viaProgramCall->getCurrentProgram(), 2);
+    EXPECT_EQ (saveState (*viaProgramCall), saveState (*viaStateCall));
+    EXPECT_EQ (saveState (*viaProgramCall), bank);
+
+    // Refused data is refused the same way.
+    loadCurrentProgram (*viaProgramCall, wrapText ("<other/>"));
+    EXPECT_EQ (saveState (*viaProgramCall), bank);
+}
+
+TEST (ProgramState, MissingAttributesTakeTheBanksDefaults)
+{
+    auto p = makeProcessor();
+    p->setCurrentProgram (4);
+    loadCurrentProgram (*p, wrapText ("<yim version=\"1\"><program wet=\"0.3\"/></yim>"));
+
+    EXPECT_EQ (p->getCurrentProgram(), 4);
+    EXPECT_EQ (p->getProgramName (4), "Not Saved");
+    const float expected[] = { 0.0f, 0.8f, 0.3f, 0.8f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f };
+
+    for (int parameter = 1; parameter <= 9; ++parameter)
+        EXPECT_EQ (p->getParameter (parameter), expected[parameter]) << "parameter " << parameter;
+}
+
+//==============================================================================
+TEST (State, AnEmptyControllerMapClearsTheMap)
+{
+    struct Case
+    {
+        const char* name;
+        const char* document;
+        std::vector<std::pair<int, int>> map;   // (param, controller) as saved afterwards
+    };
+
+    const Case cases[] = {
+        { "empty element", "<yim curprogram=\"9\"><programs/><midimap/></yim>", {} },
+        { "another entry", "<yim curprogram=\"9\"><programs/><midimap><map param=\"4\" controllernumber=\"20\"/></midimap></yim>",
+          { { 4, 20 } } },
+        { "only ignored entries", "<yim curprogram=\"9\"><programs/><midimap><map param=\"5\" controllernumber=\"0\"/></midimap></yim>", {} },
+        { "no element: the map stays", "<yim curprogram=\"9\"><programs/></yim>", { { 3, 7 }, { 9, 200 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto p = makeProcessor();
+        loadText (*p, "<yim curprogram=\"9\"><midimap><map param=\"9\" controllernumber=\"200\"/>"
+                      "<map param=\"3\" controllernumber=\"7\"/></midimap></yim>");
+        ASSERT_EQ (savedMap (*p).size(), 2u);
+
+        loadText (*p, c.document);
+
+        EXPECT_EQ (savedMap (*p), c.map) << c.name;
+
+        for (const auto& record : p->programBank)
+            for (int controller = 0; controller < 255; ++controller)
+                if (controller != 20 && controller != 7 && controller != 200)
+                    EXPECT_EQ (record.getControllerEntry (controller), 0) << c.name << ", controller " << controller;
+    }
+
+    // What a state holds comes back exactly after a load into an instance
+    // that had a map.
+    auto withoutMap = makeProcessor();
+    auto withMap = makeProcessor();
+    loadText (*withMap, "<yim curprogram=\"9\"><midimap><map param=\"3\" controllernumber=\"7\"/></midimap></yim>");
+    loadState (*withMap, saveState (*withoutMap));
+    EXPECT_EQ (saveState (*withMap), saveState (*withoutMap));
 }
 
 } // namespace lumbra::test
