@@ -273,7 +273,7 @@ TEST (RealTime, RateChangesWhileProgramsSwitchLeaveEveryRecordIntact)
 TEST (RealTime, ConcurrentCallsWhileProcessing)
 {
     auto p = makeProcessor();
-    ChangeCounter changes (*p);   // change messages are posted from both threads
+    ChangeCounter changes (*p);   // the state and program calls post change messages
 
     p->changeProgramName (2, "named");
     const auto validState = saveState (*p);
