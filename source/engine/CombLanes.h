@@ -2,6 +2,7 @@
 
 #include "DelayLine.h"
 #include "Lanes.h"
+#include "ModulatorLanes.h"
 
 #include <array>
 #include <vector>
@@ -40,6 +41,88 @@ public:
         return y;
     }
 
+    /** process() for n samples (at most maxBlock), with the amounts and
+        damping values the modulators give: what n calls of process() would
+        compute, bit for bit, written to output[0..n).
+
+        A read never reaches back less than one sample, so within a stretch
+        no longer than the shortest delay any lane reads in it, every read
+        finds what earlier stretches wrote: the new samples of a stretch are
+        kept aside and written after it.  The one exception is a delay of the
+        whole length, whose interpolation partner is the sample written just
+        before; then the stretches are single samples. */
+    static constexpr int maxBlock = 64;
+
+    [[gnu::always_inline]] void processBlock (const float* inputLeft, const float* inputRight,
+                                              ModulatorLanes& delayMods, ModulatorLanes& dampMods,
+                                              float depthBase, float feedback, float dampingBase,
+                                              lanes::Float* output, int n) noexcept
+    {
+        lanes::Int wholes[maxBlock];
+        lanes::Float etas[maxBlock], gains[maxBlock];
+        lanes::Int shortest = length;
+        lanes::Int wholeLength {};
+
+        for (int i = 0; i < n; ++i)
+        {
+            const lanes::Float damping = dampMods.tickNoise() * dampingBase;
+            const lanes::Float amount = delayMods.tickTriangle() * 0.028f + depthBase;
+
+            lanes::Float delay = lengthMinusTwo * amount + 1.0f;
+            delay = lanes::select (delay >= 1.0f, delay, lanes::splat (1.0f));
+            delay = lanes::select (delay > longest, longest, delay);
+
+            const lanes::Int whole = lanes::toInt (delay);
+            wholes[i] = whole;
+            etas[i] = 1.0f - (delay - lanes::toFloat (whole));
+            gains[i] = damping * dampingScale;
+            shortest = lanes::select (whole < shortest, whole, shortest);
+            wholeLength |= (whole >= length);
+        }
+
+        const int stretch = lanes::any (wholeLength) ? 1 : lanes::smallest (shortest);
+
+        for (int start = 0; start < n; start += stretch)
+        {
+            const int end = start + stretch < n ? start + stretch : n;
+            lanes::Float written[maxBlock];
+
+            for (int i = start; i < end; ++i)
+            {
+                // The write position of this sample, as process() would have it.
+                const lanes::Int write = writeIndex + (i - start);
+                const lanes::Int position = write - (length & (write >= length));
+
+                lanes::Int read = position - wholes[i];
+                read = lanes::addWhere (read < 0, read, length);
+                const lanes::Int previous = lanes::addWhere (read <= 0, read - 1, length);
+                readIndex = read;
+
+                lanes::Float atRead, atPrevious;
+
+                for (int lane = 0; lane < lanes::count; ++lane)
+                {
+                    atRead[lane] = memory[(size_t) (offset[lane] + read[lane])];
+                    atPrevious[lane] = memory[(size_t) (offset[lane] + previous[lane])];
+                }
+
+                const lanes::Float eta = etas[i];
+                const lanes::Float y = atRead * eta + atPrevious - eta * interpolationState;
+                interpolationState = y;
+
+                const lanes::Float g = gains[i];
+                dampingState = g * dampingState + (1.0f - g) * y;
+
+                const lanes::Float input { inputLeft[i], inputLeft[i], inputLeft[i], inputLeft[i],
+                                           inputRight[i], inputRight[i], inputRight[i], inputRight[i] };
+                written[i - start] = dampingState * feedback + input;
+                output[i] = y;
+            }
+
+            storeWritten (written, end - start);
+        }
+    }
+
     size_t getMemorySamples() const noexcept { return memory.size(); }
 
     /** The state of one lane as a DelayLine would report it. */
@@ -48,6 +131,26 @@ public:
     float getDampingState (int lane) const noexcept { return dampingState[lane]; }
 
 private:
+    /** Writes count samples per lane from the write positions on, and
+        advances them. */
+    [[gnu::always_inline]] void storeWritten (const lanes::Float* written, int count) noexcept
+    {
+        for (int lane = 0; lane < lanes::count; ++lane)
+        {
+            float* const line = memory.data() + offset[lane];
+            const int size = length[lane];
+            int write = writeIndex[lane];
+
+            for (int i = 0; i < count; ++i)
+            {
+                line[write] = written[i][lane];
+                write = write + 1 == size ? 0 : write + 1;
+            }
+
+            writeIndex[lane] = write;
+        }
+    }
+
     /** DelayTime::forAmount and InterpolatedRead::next, lane by lane.  The
         delay is held to [1, length], where truncation equals floor. */
     [[gnu::always_inline]] lanes::Float readInterpolated (lanes::Float amount) noexcept

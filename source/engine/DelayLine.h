@@ -36,6 +36,44 @@ public:
         return output;
     }
 
+    /** processPlain() for n samples at one amount: output[i] is what the
+        i-th call would have returned.  n must not exceed the length, and
+        output must not overlap input. */
+    void processPlainBlock (const float* input, float* output, int n, float amount) noexcept
+    {
+        const int delay = DelayTime::forAmount (length, amount).whole;
+        float* const data = buffer.data();
+
+        // The first `delay` outputs are still in the line; every later one
+        // is an input of this block.
+        const int fromLine = delay < n ? delay : n;
+        int read = wrapBack (writeIndex, delay, length);
+
+        for (int i = 0; i < fromLine; ++i)
+        {
+            output[i] = data[read];
+            read = advance (read, length);
+        }
+
+        for (int i = fromLine; i < n; ++i)
+            output[i] = input[i - delay];
+
+        int write = writeIndex;
+        int lastWrite = write;
+
+        for (int i = 0; i < n; ++i)
+        {
+            data[write] = input[i];
+            lastWrite = write;
+            write = advance (write, length);
+        }
+
+        if (n > 0)
+            reader.readIndex = wrapBack (lastWrite, delay, length);
+
+        writeIndex = write;
+    }
+
     /** One step of the damped feedback comb.  Returns the interpolated read;
         the damping acts only on the value that is written back. */
     float processComb (float input, float amount, float feedback, float damping) noexcept

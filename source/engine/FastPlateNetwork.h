@@ -58,6 +58,51 @@ public:
         wetR = sumR;
     }
 
+    /** The longest run processChunk() takes. */
+    static constexpr int maxChunk = CombLanes::maxBlock;
+
+    /** process() for n pairs (at most maxChunk) at once, stage by stage:
+        the input stage (pre-delays and equalisers) for all of them, then the
+        comb lines, then the all-passes with the feedback, which alone must
+        go one sample after the other.  The parameter fields are read once.
+        The same bits as n calls of process(). */
+    [[gnu::always_inline]] void processChunk (const float* inL, const float* inR, float* wetL, float* wetR, int n) noexcept
+    {
+        float netL[maxChunk], netR[maxChunk];
+        sections.input.processBlock (*this, inL, inR, netL, netR, n);
+
+        const float r = currentRoomSize();
+        const float depthBase = r * 0.972f;
+        const float feedback = r * 0.99f;
+        const float dampingBase = (1.0f - r) * 0.9f;
+
+        auto& s = sections;
+        lanes::Float combs[maxChunk];
+        s.combs.processBlock (netL, netR, s.combDelayMods, s.combDampMods, depthBase, feedback, dampingBase, combs, n);
+
+        float previousL = previousOutput[0];
+        float previousR = previousOutput[1];
+
+        for (int i = 0; i < n; ++i)
+        {
+            const lanes::Float y = combs[i];
+            float sumL = 0.15f * previousL;
+            float sumR = 0.15f * previousR;
+            sumL += y[0]; sumL += y[1]; sumL += y[2]; sumL += y[3];
+            sumR += y[4]; sumR += y[5]; sumR += y[6]; sumR += y[7];
+
+            s.allpasses.process (netL[i], netR[i], r, sumL, sumR);
+
+            previousL = sumL;
+            previousR = sumR;
+            wetL[i] = sumL;
+            wetR[i] = sumR;
+        }
+
+        previousOutput[0] = previousL;
+        previousOutput[1] = previousR;
+    }
+
     size_t getMemorySamples() const noexcept;
 
     Sections sections;

@@ -53,6 +53,17 @@ LUMBRA_LANE_INLINE bool any (Int mask) noexcept
     return result != 0;
 }
 
+/** The smallest lane. */
+LUMBRA_LANE_INLINE std::int32_t smallest (Int value) noexcept
+{
+    std::int32_t result = value[0];
+
+    for (int lane = 1; lane < count; ++lane)
+        result = value[lane] < result ? value[lane] : result;
+
+    return result;
+}
+
 /** Truncation toward zero, like a scalar float-to-int cast. */
 LUMBRA_LANE_INLINE Int toInt (Float value) noexcept { return __builtin_convertvector (value, Int); }
 LUMBRA_LANE_INLINE Float toFloat (Int value) noexcept { return __builtin_convertvector (value, Float); }

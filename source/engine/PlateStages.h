@@ -84,6 +84,47 @@ struct PlateInput
         }
     }
 
+    /** process() for n samples (at most maxBlock) at once, the fields read
+        once: the pre-delays first, then each equaliser over the block. */
+    static constexpr int maxBlock = 64;
+
+    [[gnu::always_inline]] void processBlock (PlateControls& controls, const float* inL, const float* inR,
+                                              float* netL, float* netR, int n) noexcept
+    {
+        const float amount = controls.preDelay.load (std::memory_order_relaxed);
+        float scaled[maxBlock];
+
+        if (controls.realStereo.load (std::memory_order_relaxed))
+        {
+            for (int i = 0; i < n; ++i)
+                scaled[i] = inL[i] * 0.5f;
+
+            preDelayLeft.processPlainBlock (scaled, netL, n, amount);
+
+            for (int i = 0; i < n; ++i)
+                scaled[i] = inR[i] * 0.5f;
+
+            preDelayRight.processPlainBlock (scaled, netR, n, amount);
+            controls.eqLeft.processBlock (netL, n);
+            controls.eqRight.processBlock (netR, n);
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+                scaled[i] = (inL[i] + inR[i]) * 0.125f;
+
+            preDelayLeft.processPlainBlock (scaled, netL, n, amount);
+
+            for (int i = 0; i < n; ++i)
+                netL[i] = netL[i] + scaled[i];
+
+            controls.eqLeft.processBlock (netL, n);
+
+            for (int i = 0; i < n; ++i)
+                netR[i] = netL[i];
+        }
+    }
+
     size_t getMemorySamples() const noexcept
     {
         return (size_t) preDelayLeft.getLength() + (size_t) preDelayRight.getLength();

@@ -1,6 +1,7 @@
 #include "ReverbEngine.h"
 
 #include <atomic>
+#include <cmath>
 
 namespace lumbra
 {
@@ -15,26 +16,115 @@ namespace
     // whole project is built with -ffp-contract=off and AVX2 alone does not
     // enable FMA), so both give the same bits.
 
-    [[gnu::always_inline]] inline void stereoLoop (FastEngine& engine, float* left, float* right, int numSamples) noexcept
+    constexpr int maxChunk = FastPlateNetwork::maxChunk;
+
+    /** raisePeak() for each of the magnitudes in turn, with one load and at
+        most one store. */
+    [[gnu::always_inline]] inline void raisePeakOver (std::atomic<float>& peak, const float* values, int n) noexcept
     {
-        for (int n = 0; n < numSamples; ++n)
-            engine.process (left + n, right + n);
+        float p = peak.load (std::memory_order_relaxed);
+        bool raised = false;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float magnitude = std::fabs (values[i]);
+            const bool higher = magnitude >= p;
+            p = higher ? magnitude : p;
+            raised = raised || higher;
+        }
+
+        if (raised)
+            peak.store (p, std::memory_order_relaxed);
     }
 
-    [[gnu::always_inline]] inline void monoLoop (FastEngine& engine, float* mono, int numSamples) noexcept
+    /** process() for n pairs (at most maxChunk), stage by stage, with the
+        fields read once.  With oneChannel, left and right are one location
+        per sample, exactly as process() treats it. */
+    template <bool oneChannel>
+    [[gnu::always_inline]] inline void processChunk (FastEngine& e, float* left, float* right, int n) noexcept
     {
-        for (int n = 0; n < numSamples; ++n)
-            engine.process (mono + n, mono + n);
+        if (! (e.power.load (std::memory_order_relaxed) > 0.0f))
+        {
+            const float silence = 0.0f;
+            raisePeakOver (e.outputPeaks[0], &silence, 1);
+            raisePeakOver (e.outputPeaks[1], &silence, 1);
+            return;
+        }
+
+        // The dithered input; non-finite samples taken as 0 (see process()).
+        float inL[maxChunk], inR[maxChunk];
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float u = e.dither.nextRandom() * 1e-9f;
+            const float l = finiteOrZero (left[i]) + u;
+
+            // With one location the right read sees the dithered left
+            // sample, and both inputs are then read back from it.
+            inR[i] = finiteOrZero (oneChannel ? l : right[i]) + u;
+            inL[i] = oneChannel ? inR[i] : l;
+        }
+
+        float wetL[maxChunk], wetR[maxChunk];
+        e.plate.processChunk (inL, inR, wetL, wetR, n);
+
+        const float target = e.currentDryTarget();
+        const float width = e.stereoWidth.load (std::memory_order_relaxed);
+        const float wet = e.wetLevel.load (std::memory_order_relaxed);
+        const float wa = (width * 0.5f + 0.5f) * wet;
+        const float wb = (1.0f - width) * 0.5f * wet;
+
+        float outL[maxChunk], outR[maxChunk];
+
+        for (int i = 0; i < n; ++i)
+        {
+            // With one location the right wet value replaced the left one.
+            const float wl = oneChannel ? wetR[i] : wetL[i];
+            const float wr = wetR[i];
+            outL[i] = wr * wb + wl * wa;
+            outR[i] = wb * wl + wa * wr;
+        }
+
+        raisePeakOver (e.outputPeaks[0], outL, n);
+        raisePeakOver (e.outputPeaks[1], outR, n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float dry = e.drySmoother.tick (target);
+
+            if (oneChannel)
+            {
+                left[i] = inR[i] * dry + outR[i];   // the right result lands last
+            }
+            else
+            {
+                left[i] = inL[i] * dry + outL[i];
+                right[i] = inR[i] * dry + outR[i];
+            }
+        }
     }
 
-    void stereoBaseline (FastEngine& e, float* l, float* r, int n) noexcept { stereoLoop (e, l, r, n); }
-    void monoBaseline (FastEngine& e, float* m, int n) noexcept { monoLoop (e, m, n); }
+    template <bool oneChannel>
+    [[gnu::always_inline]] inline void blockLoop (FastEngine& engine, float* left, float* right, int numSamples) noexcept
+    {
+        if (! engine.isInitialized())
+            return;
+
+        for (int start = 0; start < numSamples; start += maxChunk)
+        {
+            const int n = numSamples - start < maxChunk ? numSamples - start : maxChunk;
+            processChunk<oneChannel> (engine, left + start, oneChannel ? left + start : right + start, n);
+        }
+    }
+
+    void stereoBaseline (FastEngine& e, float* l, float* r, int n) noexcept { blockLoop<false> (e, l, r, n); }
+    void monoBaseline (FastEngine& e, float* m, int n) noexcept { blockLoop<true> (e, m, m, n); }
 
     __attribute__ ((target ("avx2")))
-    void stereoAvx2 (FastEngine& e, float* l, float* r, int n) noexcept { stereoLoop (e, l, r, n); }
+    void stereoAvx2 (FastEngine& e, float* l, float* r, int n) noexcept { blockLoop<false> (e, l, r, n); }
 
     __attribute__ ((target ("avx2")))
-    void monoAvx2 (FastEngine& e, float* m, int n) noexcept { monoLoop (e, m, n); }
+    void monoAvx2 (FastEngine& e, float* m, int n) noexcept { blockLoop<true> (e, m, m, n); }
 
     bool processorHasAvx2() noexcept
     {
@@ -67,8 +157,24 @@ void setLaneInstructionSet (LaneInstructionSet set) noexcept
 }
 
 template <>
+void BasicReverbEngine<FastPlateNetwork>::process (float* left, float* right) noexcept
+{
+    if (left == right)
+        processBlock (left, 1);
+    else
+        processBlock (left, right, 1);
+}
+
+template <>
 void BasicReverbEngine<FastPlateNetwork>::processBlock (float* left, float* right, int numSamples) noexcept
 {
+    // Two views of one buffer are one channel, sample by sample.
+    if (left == right)
+    {
+        processBlock (left, numSamples);
+        return;
+    }
+
     if (getLaneInstructionSet() == LaneInstructionSet::avx2)
         stereoAvx2 (*this, left, right, numSamples);
     else

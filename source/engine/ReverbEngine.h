@@ -175,6 +175,9 @@ public:
             process (mono + n, mono + n);
     }
 
+    /** True once initialize() has built the engine. */
+    bool isInitialized() const noexcept { return initialized; }
+
     /** The rate the engine was last built with, after the rules above. */
     float getSampleRate() const noexcept { return builtRate; }
 
@@ -243,6 +246,9 @@ bool supportsLaneInstructionSet (LaneInstructionSet) noexcept;
 /** Chooses the loop for every engine in the process; ignored when the
     processor cannot run it.  Not for use while audio is running. */
 void setLaneInstructionSet (LaneInstructionSet) noexcept;
+
+template <>
+void BasicReverbEngine<FastPlateNetwork>::process (float* left, float* right) noexcept;
 
 template <>
 void BasicReverbEngine<FastPlateNetwork>::processBlock (float* left, float* right, int numSamples) noexcept;

@@ -101,6 +101,22 @@ public:
         return y;
     }
 
+    /** process() for n samples in place at one setting: the same bits,
+        with the coefficients and the history held in registers. */
+    [[gnu::always_inline]] void processBlock (float* samples, int n, float frequency, float gainDb, float q) noexcept
+    {
+        if (! (cachedQ == q && cachedGainDb == gainDb && cachedFrequency == frequency))
+        {
+            updateCache (frequency, gainDb, q);
+            updateCoefficients();
+        }
+
+        if (shape == Shape::highShelf)
+            filterBlock<Shape::highShelf> (samples, n);
+        else
+            filterBlock<Shape::lowShelf> (samples, n);
+    }
+
     /** The saturation for any offset; the filters use constant ones. */
     static float saturate (float s, float offset) noexcept
     {
@@ -164,23 +180,50 @@ private:
         a2 = a2 / a0;
     }
 
+    static constexpr HistorySaturation highFirst { -0.05f }, highSecond { 0.04f };
+    static constexpr HistorySaturation lowFirst { -0.08f }, lowSecond { 0.05f }, lowNewest { 0.01f };
+
     void shiftHistory (float input) noexcept
     {
-        static constexpr HistorySaturation highFirst { -0.05f }, highSecond { 0.04f };
-        static constexpr HistorySaturation lowFirst { -0.08f }, lowSecond { 0.05f }, lowNewest { 0.01f };
-
         if (shape == Shape::highShelf)
+            shift<Shape::highShelf> (input, s1, s2, s3);
+        else
+            shift<Shape::lowShelf> (input, s1, s2, s3);
+    }
+
+    template <Shape form>
+    [[gnu::always_inline]] static void shift (float input, float& h1, float& h2, float& h3) noexcept
+    {
+        if constexpr (form == Shape::highShelf)
         {
-            s1 = highFirst (s2);
-            s2 = highSecond (s3);
-            s3 = heldTo (input, -largestStoredInput, largestStoredInput);
+            h1 = highFirst (h2);
+            h2 = highSecond (h3);
+            h3 = heldTo (input, -largestStoredInput, largestStoredInput);
         }
         else
         {
-            s1 = lowFirst (s2);
-            s2 = lowSecond (s3);
-            s3 = lowNewest (input);
+            h1 = lowFirst (h2);
+            h2 = lowSecond (h3);
+            h3 = lowNewest (input);
         }
+    }
+
+    template <Shape form>
+    [[gnu::always_inline]] void filterBlock (float* samples, int n) noexcept
+    {
+        const float c0 = b0, c1 = b1, c2 = b2, d1 = a1, d2 = a2;
+        float h1 = s1, h2 = s2, h3 = s3, o1 = y1, o2 = y2;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float y = c0 * h1 + c1 * h2 + c2 * h3 - d1 * o1 - d2 * o2;
+            shift<form> (samples[i], h1, h2, h3);
+            o2 = o1;
+            o1 = y;
+            samples[i] = y;
+        }
+
+        s1 = h1; s2 = h2; s3 = h3; y1 = o1; y2 = o2;
     }
 };
 

@@ -33,6 +33,13 @@ public:
         *sample = s;
     }
 
+    /** process() for n samples in place, the controls read once. */
+    [[gnu::always_inline]] void processBlock (float* samples, int n) noexcept
+    {
+        highShelf.processBlock (samples, n, highShelfFrequency, gainDbFor (currentControl (highShelfGain)), 1.05f);
+        lowShelf.processBlock (samples, n, lowShelfFrequency, gainDbFor (currentControl (lowShelfGain)), 1.05f);
+    }
+
     /** gainDb = R - 2 * R * (1 - g), computed as ((1 - g) * R), doubled,
         subtracted from R. */
     float gainDbFor (float control) const noexcept

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -170,6 +172,96 @@ namespace
 
         return {};
     }
+    /** The first sample where two runs differ in any bit, or -1. */
+    long firstDifference (const std::vector<float>& a, const std::vector<float>& b, int frames)
+    {
+        for (int n = 0; n < frames; ++n)
+            if (! sameBits (a[(size_t) n], b[(size_t) n]))
+                return n;
+
+        return -1;
+    }
+
+    /** Both builds through every block length from `first` to `last` in
+        turn, with changes between blocks: parameter values, the room size
+        written directly (down to 0, where the comb reads reach back a single
+        sample, and 1), power toggling and now and then a new sample rate.
+        Returns a description of the first difference, or an empty string. */
+    std::string compareBlockSweep (int first, int last, bool oneChannel, unsigned seed)
+    {
+        ReverbEngine fast;
+        ReferenceReverbEngine reference;
+        std::mt19937 random (seed);
+        Signal signal (seed);
+        const float rates[] = { 44100.0f, 48000.0f, 96000.0f, 22050.0f, 192000.0f };
+        size_t program = 0;
+
+        auto startAt = [&] (float rate)
+        {
+            fast.initialize (rate);
+            reference.initialize (rate);
+            applyProgram (fast, factoryPrograms[program]);
+            applyProgram (reference, factoryPrograms[program]);
+            program = (program + 1) % std::size (factoryPrograms);
+        };
+
+        startAt (rates[0]);
+        std::vector<float> left (4096), right (4096), refLeft (4096), refRight (4096);
+        long done = 0;
+
+        for (int frames = first; frames <= last; ++frames)
+        {
+            signal.fill (left.data(), oneChannel ? nullptr : right.data(), frames);
+            refLeft = left;
+            refRight = right;
+
+            if (oneChannel)
+                fast.processBlock (left.data(), frames);
+            else
+                fast.processBlock (left.data(), right.data(), frames);
+
+            for (int n = 0; n < frames; ++n)
+                reference.process (&refLeft[(size_t) n], oneChannel ? &refLeft[(size_t) n] : &refRight[(size_t) n]);
+
+            const long wrongLeft = firstDifference (left, refLeft, frames);
+            const long wrongRight = oneChannel ? -1 : firstDifference (right, refRight, frames);
+
+            if (wrongLeft >= 0 || wrongRight >= 0)
+                return "block of " + std::to_string (frames) + " at " + std::to_string (fast.getSampleRate()) + " Hz differs at sample "
+                     + std::to_string (done + std::max (wrongLeft, wrongRight));
+
+            done += frames;
+            const int roll = std::uniform_int_distribution<int> (0, 19) (random);
+
+            if (roll < 5)
+            {
+                const int index = std::uniform_int_distribution<int> (1, 8) (random);
+                const float value = std::uniform_real_distribution<float> (0.0f, 1.0f) (random);
+                setParameter (fast, index, value);
+                setParameter (reference, index, value);
+            }
+            else if (roll == 5)
+            {
+                const float sizes[] = { 0.0f, 0.001f, 0.02f, 0.3f, 1.0f };
+                fast.plate.roomSize = reference.plate.roomSize = sizes[random() % std::size (sizes)];
+            }
+            else if (roll == 6)
+            {
+                fast.power = reference.power = fast.power > 0.0f ? 0.0f : 1.0f;
+            }
+            else if (roll == 7 && random() % 8 == 0)
+            {
+                startAt (rates[random() % std::size (rates)]);
+            }
+        }
+
+        for (int channel = 0; channel < 2; ++channel)
+            if (! sameBits (fast.outputPeaks[channel], reference.outputPeaks[channel]))
+                return "peaks differ";
+
+        return {};
+    }
+
     /** Runs a test once with each build of the lane loop. */
     class FastEngine : public ::testing::TestWithParam<LaneInstructionSet>
     {
@@ -227,4 +319,62 @@ TEST_P (FastEngine, ExtremeSettingsMatchTheReference)
     for (float rate : { 22050.0f, 44100.0f, 96000.0f })
         for (const auto& program : extremes)
             EXPECT_EQ (compare (rate, program, false, 1.5, seed++), "");
+}
+
+TEST_P (FastEngine, EveryBlockLengthUpTo4096MatchesTheReference)
+{
+    // Every length once, in turn: around the chunk and stretch lengths of
+    // the staged loop and far beyond, with rates, programs, fields and power
+    // changing between blocks.
+    EXPECT_EQ (compareBlockSweep (1, 4096, false, 300), "");
+}
+
+TEST_P (FastEngine, EveryShortBlockLengthOfOneChannelMatchesTheReference)
+{
+    EXPECT_EQ (compareBlockSweep (1, 1200, true, 301), "");
+    EXPECT_EQ (compareBlockSweep (3000, 3200, true, 302), "");
+}
+
+TEST_P (FastEngine, SinglePairCallsMatchTheReferenceBetweenBlocks)
+{
+    // process() on one pair at a time, mixed with blocks, in both layouts.
+    for (bool oneChannel : { false, true })
+    {
+        ReverbEngine fast;
+        ReferenceReverbEngine reference;
+        fast.initialize (48000.0f);
+        reference.initialize (48000.0f);
+        applyProgram (fast, factoryPrograms[3]);
+        applyProgram (reference, factoryPrograms[3]);
+        Signal signal (400);
+        std::vector<float> left (300), right (300);
+        long wrong = -1;
+
+        for (int round = 0; round < 40 && wrong < 0; ++round)
+        {
+            signal.fill (left.data(), right.data(), 300);
+            std::vector<float> refLeft = left, refRight = right;
+            const int pairs = round % 3 == 0 ? 300 : 7;
+
+            for (int n = 0; n < 300; ++n)
+            {
+                float* l = &left[(size_t) n];
+                float* r = oneChannel ? l : &right[(size_t) n];
+
+                if (n < pairs)
+                    fast.process (l, r);
+                else if (oneChannel)
+                    fast.processBlock (l, 1);
+                else
+                    fast.processBlock (l, r, 1);
+
+                reference.process (&refLeft[(size_t) n], oneChannel ? &refLeft[(size_t) n] : &refRight[(size_t) n]);
+            }
+
+            if (firstDifference (left, refLeft, 300) >= 0 || (! oneChannel && firstDifference (right, refRight, 300) >= 0))
+                wrong = round;
+        }
+
+        EXPECT_EQ (wrong, -1) << (oneChannel ? "one channel" : "two channels");
+    }
 }
