@@ -32,5 +32,23 @@ if(LUMBRA_SANITIZE)
     endif()
 endif()
 
+if(LUMBRA_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "The fuzz targets need clang's libFuzzer: configure with CXX=clang++")
+    endif()
+
+    # Coverage for libFuzzer in everything, the JUCE library and the plug-in
+    # modules included; the fuzz executables link the fuzzer itself.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+
+    # The plug-in modules are linked with --no-undefined and loaded by the
+    # fuzzer: all of them share clang's AddressSanitizer runtime as a shared
+    # library, found through the run path.
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-x86_64.so
+                    OUTPUT_VARIABLE _asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+    get_filename_component(_asan_runtime_dir ${_asan_runtime} DIRECTORY)
+    add_link_options(-shared-libasan "LINKER:-rpath,${_asan_runtime_dir}")
+endif()
+
 # Every target gets the floating-point rules, JUCE's sources included.
 add_compile_options(-ffp-contract=off -fno-fast-math)

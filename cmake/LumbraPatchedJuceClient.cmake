@@ -28,8 +28,26 @@ function(lumbra_use_patched_juce_client format client_source)
     set(original ${module_path}/juce_audio_plugin_client)
     set(copy ${CMAKE_BINARY_DIR}/juce-patched/${format}/juce_audio_plugin_client)
 
+    # Only the client's top-level file and the files the patches change are
+    # copied.  The copies' own relative includes ("../utility/...") reach the
+    # original folder through -iquote, so every other header is included from
+    # one place only (clang's #pragma once tells files apart by path).
     file(REMOVE_RECURSE ${copy})
-    file(COPY ${original}/ DESTINATION ${copy})
+    file(COPY ${original}/${client_source} DESTINATION ${copy})
+    set(quote_dirs "")
+
+    foreach(patch_file IN LISTS ARGN)
+        file(STRINGS ${patch_file} patched_files REGEX "^\\+\\+\\+ b/")
+
+        foreach(line IN LISTS patched_files)
+            string(REGEX REPLACE "^\\+\\+\\+ b/([^\t]+).*$" "\\1" relative "${line}")
+            get_filename_component(folder ${relative} DIRECTORY)
+            file(COPY ${original}/${relative} DESTINATION ${copy}/${folder})
+            list(APPEND quote_dirs ${original}/${folder})
+        endforeach()
+    endforeach()
+
+    list(REMOVE_DUPLICATES quote_dirs)
 
     foreach(patch_file IN LISTS ARGN)
         execute_process(
@@ -57,4 +75,8 @@ function(lumbra_use_patched_juce_client format client_source)
     endif()
 
     set_property(TARGET ${client_target} PROPERTY INTERFACE_SOURCES ${sources})
+
+    foreach(folder IN LISTS quote_dirs)
+        set_property(TARGET ${client_target} APPEND PROPERTY INTERFACE_COMPILE_OPTIONS "SHELL:-iquote ${folder}")
+    endforeach()
 endfunction()

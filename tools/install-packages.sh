@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake pkg-config git
+    build-essential cmake pkg-config git patch
     juce-modules-source fst-dev
     libasound2-dev libjack-jackd2-dev libfreetype-dev zlib1g-dev
     libx11-dev libxext-dev libxcursor-dev libxinerama-dev libxrandr-dev

@@ -1,7 +1,5 @@
 #include "StateDocument.h"
 
-#include <cstring>
-
 namespace lumbra
 {
 
@@ -12,21 +10,60 @@ namespace
         return c >= '0' && c <= '9';
     }
 
-    /** The text of a state block as JUCE would decode it.  JUCE's UTF-8
-        decoder takes the continuation bytes of a character that starts
-        before the end it is given without looking at that end, up to three
-        of them.  Those bytes are taken from the block where it has them;
-        beyond the block the copy holds zeros, which end the character, so
-        a text cut inside a character never makes the decoder read memory
-        the host did not give. */
-    juce::String decodeText (const char* text, int textLength, int bytesAvailable)
+    bool isContinuationByte (juce::uint8 byte) noexcept
     {
-        constexpr int longestContinuation = 3;
-        const int bytesToCopy = juce::jmin (textLength + longestContinuation, bytesAvailable);
+        return (byte & 0xc0) == 0x80;
+    }
 
-        juce::HeapBlock<char> copy ((size_t) textLength + longestContinuation + 1, true);
-        std::memcpy (copy.get(), text, (size_t) bytesToCopy);
-        return juce::String::fromUTF8 (copy.get(), textLength);
+    /** How many continuation bytes a lead byte announces to JUCE's UTF-8
+        pointer, or -1 for a byte that starts no sequence (a lone
+        continuation byte, or 0xf8 and above). */
+    int announcedContinuationBytes (juce::uint8 lead) noexcept
+    {
+        if (lead < 0x80)  return 0;
+        if (lead < 0xc0)  return -1;
+        if (lead < 0xe0)  return 1;
+        if (lead < 0xf0)  return 2;
+        if (lead < 0xf8)  return 3;
+        return -1;
+    }
+
+    /** The text of a state block as a string that JUCE can walk safely.
+        JUCE's UTF-8 pointer steps over as many bytes as a lead byte
+        announces without looking at them, so a lead byte whose continuation
+        bytes are missing (a text cut inside a character, or a name stored
+        in a single-byte encoding) would walk its parser past the end of the
+        string.  Every complete sequence is kept as it is; any other byte is
+        taken as the Latin-1 character it would be in a single-byte
+        encoding, so "Caf\xe9" reads as "Café". */
+    juce::String decodeText (const char* text, int textLength)
+    {
+        juce::MemoryOutputStream utf8 ((size_t) textLength + 1);
+        const auto* bytes = reinterpret_cast<const juce::uint8*> (text);
+
+        for (int i = 0; i < textLength;)
+        {
+            const auto lead = bytes[i];
+            const int continuation = announcedContinuationBytes (lead);
+            bool complete = continuation >= 0 && i + continuation < textLength;
+
+            for (int k = 1; complete && k <= continuation; ++k)
+                complete = isContinuationByte (bytes[i + k]);
+
+            if (complete)
+            {
+                utf8.write (bytes + i, (size_t) continuation + 1);
+                i += continuation + 1;
+            }
+            else
+            {
+                utf8.writeByte ((char) (0xc0 | (lead >> 6)));
+                utf8.writeByte ((char) (0x80 | (lead & 0x3f)));
+                ++i;
+            }
+        }
+
+        return juce::String::fromUTF8 (static_cast<const char*> (utf8.getData()), (int) utf8.getDataSize());
     }
 
     /** A number's text with an exponent of more than nine significant digits
@@ -102,7 +139,7 @@ std::unique_ptr<juce::XmlElement> StateDocument::unwrap (const void* data, int s
         return {};
 
     const int bytesAfterHeader = sizeInBytes - headerBytes;
-    const auto text = decodeText (bytes + headerBytes, juce::jmin (bytesAfterHeader, storedLength), bytesAfterHeader);
+    const auto text = decodeText (bytes + headerBytes, juce::jmin (bytesAfterHeader, storedLength));
 
     if (! isSafeToParse (text))
         return {};

@@ -5,10 +5,12 @@
 #include "TestSupport.h"
 
 #include <FactoryBank.h>
+#include <StateDocument.h>
 
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace lumbra::test
 {
@@ -382,6 +384,68 @@ TEST (BadInput, RandomAndDamagedStates)
         auto second = makeProcessor();
         loadState (*second, saveState (*first));
         EXPECT_EQ (saveState (*second), saveState (*first));
+    }
+}
+
+} // namespace lumbra::test
+
+namespace lumbra::test
+{
+
+/** A state block around raw bytes of text, which need not be UTF-8. */
+juce::MemoryBlock wrapBytes (const std::string& text)
+{
+    juce::MemoryOutputStream block;
+    block.writeInt ((int) StateDocument::magicNumber);
+    block.writeInt ((int) text.size());
+    block.write (text.data(), text.size());
+    block.writeByte (0);
+    return block.getMemoryBlock();
+}
+
+TEST (BadInput, TextThatIsNotUtf8)
+{
+    // JUCE's parser steps over the bytes a UTF-8 lead byte announces without
+    // looking at them; a lead byte without its continuation bytes at the end
+    // of the text made it read past the string (found by the state fuzzer).
+    // Bytes that form no complete sequence read as Latin-1.
+    const auto document = [] (const std::string& name)
+    {
+        return "<yim curprogram=\"0\"><programs><program programname=\"" + name + "\"/></programs></yim>";
+    };
+
+    const std::pair<std::string, juce::String> names[] = {
+        { "Caf\xe9 Plate",            juce::CharPointer_UTF8 ("Caf\xc3\xa9 Plate") },
+        { "Caf\xc3\xa9 Plate",        juce::CharPointer_UTF8 ("Caf\xc3\xa9 Plate") },
+        { "cut \xe2\x80",             juce::CharPointer_UTF8 ("cut \xc3\xa2\xc2\x80") },
+        { "lone \x80 byte",           juce::CharPointer_UTF8 ("lone \xc2\x80 byte") },
+        { "\xf8\xff",                 juce::CharPointer_UTF8 ("\xc3\xb8\xc3\xbf") },
+    };
+
+    for (const auto& [stored, expected] : names)
+    {
+        SCOPED_TRACE (expected.toStdString());
+
+        auto p = makeProcessor();
+        loadState (*p, wrapBytes (document (stored)));
+        EXPECT_EQ (p->getProgramName (0), expected);
+    }
+
+    // Texts that end inside a character, anywhere in the markup: an
+    // unclosed document is refused (program 9 of a new processor stays),
+    // a complete one followed by the cut character is read.
+    const std::pair<std::string, int> texts[] = {
+        { "<yim curprogram=\"3\"><programs>\xf0", 9 },
+        { "<yim curprogram=\"3\">\xe2",           9 },
+        { "<yim \xf4\x8f\xbf",                    9 },
+        { "<yim curprogram=\"3\"/>\xc3",          3 },
+    };
+
+    for (const auto& [text, program] : texts)
+    {
+        auto p = makeProcessor();
+        loadState (*p, wrapBytes (text));
+        EXPECT_EQ (p->getCurrentProgram(), program) << juce::String::toHexString (text.data(), (int) text.size());
     }
 }
 
