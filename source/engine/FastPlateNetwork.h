@@ -80,32 +80,115 @@ public:
         lanes::Float combs[maxChunk];
         s.combs.processBlock (netL, netR, s.combDelayMods, s.combDampMods, depthBase, feedback, dampingBase, combs, n);
 
-        float previousL = previousOutput[0];
-        float previousR = previousOutput[1];
+        // The all-pass branch hears only the network input: it runs over the
+        // chunk before the feedback loop.
+        auto& a = s.allpasses;
+        float inverse[maxChunk], branchL[maxChunk], branchR[maxChunk];
+        a.inverseAllpassLeft.processInverseBlock (netL, a.inverseModLeft, 0.68f, inverse, n);
+        a.branchAllpassLeft.processInterpolatedBlock (inverse, r, 0.68f, branchL, n);
+        a.inverseAllpassRight.processInverseBlock (netR, a.inverseModRight, 0.68f, inverse, n);
+        a.branchAllpassRight.processInterpolatedBlock (inverse, r, 0.68f, branchR, n);
 
-        for (int i = 0; i < n; ++i)
-        {
-            const lanes::Float y = combs[i];
-            float sumL = 0.15f * previousL;
-            float sumR = 0.15f * previousR;
-            sumL += y[0]; sumL += y[1]; sumL += y[2]; sumL += y[3];
-            sumR += y[4]; sumR += y[5]; sumR += y[6]; sumR += y[7];
-
-            s.allpasses.process (netL[i], netR[i], r, sumL, sumR);
-
-            previousL = sumL;
-            previousR = sumR;
-            wetL[i] = sumL;
-            wetR[i] = sumR;
-        }
-
-        previousOutput[0] = previousL;
-        previousOutput[1] = previousR;
+        runSeries (combs, branchL, branchR, wetL, wetR, n);
     }
 
     size_t getMemorySamples() const noexcept;
 
     Sections sections;
+
+private:
+    /** One series all-pass of each side, held in registers. */
+    struct SeriesStage
+    {
+        float* data;
+        int index, length;
+        float coefficient;
+
+        [[gnu::always_inline]] float process (int offset, float input) const noexcept
+        {
+            float* const slot = data + index + offset;
+            const float y = *slot;
+            const float v = coefficient * y + input;
+            *slot = v;
+            return y - coefficient * v;
+        }
+    };
+
+    /** The feedback loop, one sample after the other: the sum of the fed
+        back output, the comb lines and the branch, through the five series
+        all-passes of each side.  The loop runs in stretches over which no
+        series index wraps. */
+    [[gnu::always_inline]] void runSeries (const lanes::Float* combs, const float* branchL, const float* branchR,
+                                           float* wetL, float* wetR, int n) noexcept
+    {
+        auto& a = sections.allpasses;
+        SeriesStage left[numSeries], right[numSeries];
+
+        for (size_t k = 0; k < numSeries; ++k)
+        {
+            AllpassDelay& l = a.seriesAllpassesLeft[k];
+            AllpassDelay& r = a.seriesAllpassesRight[k];
+            left[k] = { l.data(), l.seriesIndex(), l.getLength(), l.coefficient };
+            right[k] = { r.data(), r.seriesIndex(), r.getLength(), r.coefficient };
+        }
+
+        float previousL = previousOutput[0];
+        float previousR = previousOutput[1];
+
+        for (int start = 0; start < n;)
+        {
+            int run = n - start;
+
+            for (int k = 0; k < numSeries; ++k)
+            {
+                run = left[k].length - left[k].index < run ? left[k].length - left[k].index : run;
+                run = right[k].length - right[k].index < run ? right[k].length - right[k].index : run;
+            }
+
+            for (int j = 0; j < run; ++j)
+            {
+                const int i = start + j;
+                const lanes::Float y = combs[i];
+
+                // The reference order: feedback first, then comb 0 to 3,
+                // then the branch.
+                float sumL = 0.15f * previousL;
+                float sumR = 0.15f * previousR;
+                sumL += y[0]; sumL += y[1]; sumL += y[2]; sumL += y[3];
+                sumR += y[4]; sumR += y[5]; sumR += y[6]; sumR += y[7];
+                sumL += branchL[i] * 0.4f;
+                sumR += branchR[i] * 0.4f;
+
+                for (int k = 0; k < numSeries; ++k)
+                {
+                    sumL = left[k].process (j, sumL);
+                    sumR = right[k].process (j, sumR);
+                }
+
+                previousL = sumL;
+                previousR = sumR;
+                wetL[i] = sumL;
+                wetR[i] = sumR;
+            }
+
+            for (int k = 0; k < numSeries; ++k)
+            {
+                left[k].index = left[k].index + run == left[k].length ? 0 : left[k].index + run;
+                right[k].index = right[k].index + run == right[k].length ? 0 : right[k].index + run;
+            }
+
+            start += run;
+        }
+
+        for (size_t k = 0; k < numSeries; ++k)
+        {
+            a.seriesAllpassesLeft[k].seriesIndex() = left[k].index;
+            a.seriesAllpassesRight[k].seriesIndex() = right[k].index;
+        }
+
+        previousOutput[0] = previousL;
+        previousOutput[1] = previousR;
+    }
 };
 
 } // namespace lumbra
