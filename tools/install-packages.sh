@@ -15,6 +15,9 @@ packages=(
     # The Debian package: the package test checks it with lintian (which
     # runs `file`) and its manual pages with man-db's man.
     file lintian man-db
+    # The stand-alone application's desktop entry is checked with
+    # desktop-file-validate.
+    desktop-file-utils
 )
 
 missing=()

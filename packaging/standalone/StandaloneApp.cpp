@@ -6,8 +6,13 @@
 // audio and MIDI devices, offers a settings dialog (device, rate, block size,
 // and a mute switch for the input so that a microphone next to speakers does
 // not howl) and keeps the settings and the processor's state between runs in
-// ~/.config/YIM-Lumbra.settings.  Closing the window, Ctrl+C in the terminal
-// and SIGTERM all quit the same way, saving both.
+// ~/.config/YIM-Lumbra.settings.  Closing the window, Ctrl+C in the terminal,
+// SIGTERM and SIGHUP (the terminal closed, the connection dropped) all quit
+// the same way, saving both.
+
+#include "QuietJack.h"
+#include "SettingsFile.h"
+#include "StartupChecks.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -15,6 +20,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 
 namespace lumbra
 {
@@ -26,7 +32,30 @@ namespace
     static_assert (std::atomic<bool>::is_always_lock_free);
 
     extern "C" void requestQuit (int)    { quitSignalled.store (true); }
-}
+
+    /** Quits on signal, unless the caller set it to be ignored (nohup
+        ignores SIGHUP so that the program outlives its terminal). */
+    void quitOnSignal (int signal)
+    {
+        struct sigaction current {};
+
+        if (::sigaction (signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+            return;
+
+        struct sigaction action {};
+        action.sa_handler = requestQuit;
+        sigemptyset (&action.sa_mask);
+        ::sigaction (signal, &action, nullptr);
+    }
+
+    /** Whether the stored device settings name JACK: then the user chose
+        it and wants to hear why it does not start. */
+    bool userChoseJack (juce::PropertiesFile& settings)
+    {
+        const auto deviceSetup = settings.getXmlValue ("audioSetup");
+        return deviceSetup != nullptr && deviceSetup->getStringAttribute ("deviceType") == "JACK";
+    }
+} // namespace
 
 class StandaloneApplication  : public juce::JUCEApplication,
                                private juce::Timer
@@ -36,13 +65,11 @@ public:
     {
         // From the start, so that a quit request is never lost: it is acted
         // on once the message loop runs.
-        std::signal (SIGINT, requestQuit);
-        std::signal (SIGTERM, requestQuit);
+        for (const int signal : { SIGINT, SIGTERM, SIGHUP })
+            quitOnSignal (signal);
 
-        juce::PropertiesFile::Options options;
-        options.applicationName = getApplicationName();
-        options.filenameSuffix = ".settings";
-        options.folderName = "~/.config";
+        auto options = standalone::settingsFileOptions (getApplicationName());
+        standalone::setAsideUnreadableSettings (options);
         settings.setStorageParameters (options);
     }
 
@@ -53,6 +80,9 @@ public:
 
     void initialise (const juce::String&) override
     {
+        if (! userChoseJack (*settings.getUserSettings()))
+            standalone::quietJackMessages();
+
         // Stereo in and out: the reverb's own layout, whatever the device
         // offers beyond it.
         const juce::StandalonePluginHolder::PluginInOuts stereo[] = { { 2, 2 } };
@@ -96,4 +126,29 @@ private:
 
 } // namespace lumbra
 
-START_JUCE_APPLICATION (lumbra::StandaloneApplication)
+namespace
+{
+    juce::JUCEApplicationBase* createApplication()
+    {
+        return new lumbra::StandaloneApplication();
+    }
+} // namespace
+
+// Instead of START_JUCE_APPLICATION: --help, --version and a missing display
+// are answered before JUCE starts its window system.
+int main (int argc, char* argv[])
+{
+    using namespace lumbra::standalone;
+
+    if (const auto status = answerCommandLine (argc, argv))
+        return *status;
+
+    if (const auto problem = describeDisplayProblem())
+    {
+        std::fprintf (stderr, "lumbra-standalone: %s\n", problem->c_str());
+        return 1;
+    }
+
+    juce::JUCEApplicationBase::createInstance = &createApplication;
+    return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+}

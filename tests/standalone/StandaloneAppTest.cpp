@@ -1,24 +1,24 @@
 // lumbra-standalone as a user runs it: it starts, shows its window, and on
-// Ctrl+C or SIGTERM quits cleanly, keeping the processor's state in
-// ~/.config/YIM-Lumbra.settings for the next run.
+// Ctrl+C, SIGTERM or SIGHUP quits cleanly, keeping the processor's state in
+// ~/.config/YIM-Lumbra.settings for the next run.  A settings file it cannot
+// read is set aside rather than lost; JACK's complaints stay off the
+// terminal; and without a display it says so instead of crashing.
+
+#include "StandaloneTestSupport.h"
 
 #include <YimCore.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstring>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
-
-extern char** environ;
 
 namespace lumbra
 {
 namespace
 {
+
+using test::ProgramRun;
+using test::RunSettings;
 
 class StandaloneAppTest  : public ::testing::Test
 {
@@ -42,34 +42,16 @@ protected:
         return home.getChildFile (".config/YIM-Lumbra.settings");
     }
 
-    /** Runs the program for a moment with the scratch home folder, sends it
-        the signal and returns its exit status. */
-    int runAndSignal (int signalNumber) const
+    /** Runs the program for a moment with the scratch home folder, then
+        sends it the signal. */
+    ProgramRun runAndSignal (int signalNumber, std::vector<int> ignoredSignals = {}) const
     {
-        const auto homeVariable = ("HOME=" + home.getFullPathName()).toStdString();
-        std::vector<char*> environment { const_cast<char*> (homeVariable.c_str()) };
-
-        for (auto** variable = environ; *variable != nullptr; ++variable)
-            if (std::strncmp (*variable, "HOME=", 5) != 0)
-                environment.push_back (*variable);
-
-        environment.push_back (nullptr);
-
-        char program[] = LUMBRA_STANDALONE_PROGRAM;
-        char* arguments[] = { program, nullptr };
-        pid_t pid = 0;
-
-        if (posix_spawn (&pid, program, nullptr, nullptr, arguments, environment.data()) != 0)
-            return -1;
-
-        // Long enough for the window to come up even on a busy machine; a
-        // signal that comes earlier is kept and acted on all the same.
-        juce::Thread::sleep (3000);
-        kill (pid, signalNumber);
-
-        int status = 0;
-        waitpid (pid, &status, 0);
-        return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+        RunSettings settings;
+        settings.environment["HOME"] = home.getFullPathName().toStdString();
+        settings.ignoredSignals = std::move (ignoredSignals);
+        settings.signalAfterMilliseconds = 3000;
+        settings.signalToSend = signalNumber;
+        return test::runProgram (LUMBRA_STANDALONE_PROGRAM, {}, settings);
     }
 
     /** The processor state the program kept, or an empty block. */
@@ -95,25 +77,46 @@ protected:
         ASSERT_TRUE (settings.writeTo (settingsFile()));
     }
 
+    static juce::MemoryBlock freshState()
+    {
+        YimCore fresh;
+        juce::MemoryBlock state;
+        fresh.getStateInformation (state);
+        return state;
+    }
+
     juce::ScopedJuceInitialiser_GUI juce;
     juce::File home;
 };
 
 TEST_F (StandaloneAppTest, QuitsCleanlyOnASignalAndKeepsTheState)
 {
-    for (const auto signalNumber : { SIGTERM, SIGINT })
+    const std::pair<int, const char*> signals[] = { { SIGTERM, "SIGTERM" }, { SIGINT, "SIGINT" }, { SIGHUP, "SIGHUP" } };
+
+    for (const auto& [signalNumber, name] : signals)
     {
-        SCOPED_TRACE (signalNumber == SIGTERM ? "SIGTERM" : "SIGINT");
+        SCOPED_TRACE (name);
         settingsFile().deleteFile();
 
-        EXPECT_EQ (runAndSignal (signalNumber), 0);
+        EXPECT_EQ (runAndSignal (signalNumber).exitStatus, 0);
 
         // A fresh processor's state: what the program ran.
-        YimCore fresh;
-        juce::MemoryBlock expected;
-        fresh.getStateInformation (expected);
-        EXPECT_EQ (storedState(), expected);
+        EXPECT_EQ (storedState(), freshState());
     }
+}
+
+TEST_F (StandaloneAppTest, LeavesAHangupIgnoredWhenItsCallerIgnoresIt)
+{
+    // As under nohup: the hangup does not end it, a later SIGTERM does.
+    RunSettings settings;
+    settings.environment["HOME"] = home.getFullPathName().toStdString();
+    settings.ignoredSignals = { SIGHUP };
+
+    const auto run = test::runProgram ("/bin/sh", { "-c", "\"$0\" & sleep 3; kill -HUP $!; sleep 1; "
+                                                          "kill -0 $! || exit 99; kill -TERM $!; wait $!",
+                                                    LUMBRA_STANDALONE_PROGRAM }, settings);
+    EXPECT_EQ (run.exitStatus, 0) << "99: SIGHUP ended it; " << run.standardError;
+    EXPECT_EQ (storedState(), freshState());
 }
 
 TEST_F (StandaloneAppTest, StartsWithTheStateOfTheLastRun)
@@ -128,8 +131,112 @@ TEST_F (StandaloneAppTest, StartsWithTheStateOfTheLastRun)
     processor.getStateInformation (state);
     storeState (state);
 
-    EXPECT_EQ (runAndSignal (SIGTERM), 0);
+    EXPECT_EQ (runAndSignal (SIGTERM).exitStatus, 0);
     EXPECT_EQ (storedState(), state);
+}
+
+TEST_F (StandaloneAppTest, SetsAnUnreadableSettingsFileAsideAndSaysSo)
+{
+    struct Case
+    {
+        const char* name;
+        bool earlierBadCopy;
+        const char* expectedCopyName;
+    };
+
+    const Case cases[] = {
+        { "first time", false, "YIM-Lumbra.settings.bad" },
+        { "a .bad copy from before", true, "YIM-Lumbra.settings.2.bad" },
+    };
+
+    const juce::String damaged = "<PROPERTIES><VALUE name=\"filterState\" val=\"cut off here";
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto folder = settingsFile().getParentDirectory();
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (settingsFile().replaceWithText (damaged));
+
+        if (c.earlierBadCopy)
+        {
+            ASSERT_TRUE (folder.getChildFile ("YIM-Lumbra.settings.bad").replaceWithText ("older"));
+        }
+
+        const auto run = runAndSignal (SIGTERM);
+        EXPECT_EQ (run.exitStatus, 0);
+
+        const auto copy = folder.getChildFile (c.expectedCopyName);
+        EXPECT_EQ (copy.loadFileAsString(), damaged);
+        EXPECT_NE (run.standardError.find ("cannot read the settings in " + settingsFile().getFullPathName().toStdString()
+                                           + "; moved it to " + copy.getFullPathName().toStdString()),
+                   std::string::npos) << run.standardError;
+
+        // The run itself saved as usual, into a new file.
+        EXPECT_EQ (storedState(), freshState());
+    }
+}
+
+TEST_F (StandaloneAppTest, KeepsJackMessagesOffTheTerminalUnlessJackWasChosen)
+{
+    // No JACK server runs here; JUCE still tries JACK while it lists the
+    // devices, and the JACK library would print why it failed.
+    const auto run = runAndSignal (SIGTERM);
+    EXPECT_EQ (run.exitStatus, 0);
+    EXPECT_EQ (juce::String (run.standardError).containsIgnoreCase ("jack"), false) << run.standardError;
+}
+
+//==============================================================================
+TEST (StandaloneCommandLine, AnswersWithoutAWindowAndExplainsAMissingDisplay)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::optional<std::string> display;   // none: DISPLAY unset
+        int exitStatus;
+        std::string outputStart;
+        std::string errorStart;
+    };
+
+    const Case cases[] = {
+        { "--help", { "--help" }, std::nullopt, 0, "Usage: lumbra-standalone", "" },
+        { "-h", { "-h" }, std::nullopt, 0, "Usage: lumbra-standalone", "" },
+        { "--version", { "--version" }, std::nullopt, 0, "lumbra-standalone " LUMBRA_VERSION "\n", "" },
+        { "no DISPLAY", {}, std::nullopt, 1, "", "lumbra-standalone: cannot open the display: DISPLAY is not set" },
+        { "no X server", {}, ":4093", 1, "", "lumbra-standalone: cannot open the display :4093: no X server answers there" },
+        { "unknown argument", { "--loud" }, std::nullopt, 2, "", "lumbra-standalone: unknown argument --loud" },
+    };
+
+    const auto home = juce::File::createTempFile ("home");
+    ASSERT_TRUE (home.createDirectory());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RunSettings settings;
+        settings.environment["HOME"] = home.getFullPathName().toStdString();
+        settings.environment["DISPLAY"] = c.display;
+
+        const auto run = test::runProgram (LUMBRA_STANDALONE_PROGRAM, c.arguments, settings);
+        EXPECT_EQ (run.exitStatus, c.exitStatus) << run.standardError;
+        EXPECT_EQ (run.standardOutput.rfind (c.outputStart, 0), 0u) << run.standardOutput;
+
+        if (c.errorStart.empty())
+        {
+            EXPECT_EQ (run.standardError, "");
+        }
+        else
+        {
+            EXPECT_EQ (run.standardError.rfind (c.errorStart, 0), 0u) << run.standardError;
+            EXPECT_EQ (run.standardError.find ('\n'), run.standardError.size() - 1) << "not one line: " << run.standardError;
+        }
+    }
+
+    // Nothing was started that would have kept settings.
+    EXPECT_FALSE (home.getChildFile (".config").exists());
+    home.deleteRecursively();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 /*  Draws the editor's images and builds its typeface, and writes them as the
-    files that the resources library embeds:
+    files that the resources library embeds; draws the stand-alone
+    application's icon into icons/ beside them, in every size it is
+    installed in:
 
         lumbra_artwork <output directory>
 
@@ -11,6 +13,7 @@
 #include "BackgroundArt.h"
 #include "ControlArt.h"
 #include "EditorTypeface.h"
+#include "IconArt.h"
 
 #include <iostream>
 
@@ -56,6 +59,24 @@ namespace
         return writeFile (file, typeface);
     }
 
+    /** icons/yim-lumbra-<size>.png for each size of the application icon. */
+    bool writeApplicationIcons (const juce::File& outputDirectory)
+    {
+        const auto iconDirectory = outputDirectory.getChildFile ("icons");
+
+        if (! iconDirectory.createDirectory())
+        {
+            std::cerr << "lumbra_artwork: cannot create " << iconDirectory.getFullPathName() << '\n';
+            return false;
+        }
+
+        for (const int size : applicationIconSizes)
+            if (! writePng (iconDirectory.getChildFile ("yim-lumbra-" + juce::String (size) + ".png"), drawApplicationIcon (size)))
+                return false;
+
+        return true;
+    }
+
     bool writeAllResources (const juce::File& outputDirectory, const juce::File& fontDirectory)
     {
         const ArtworkFonts fonts (fontDirectory);
@@ -80,7 +101,8 @@ namespace
             && writePng (out ("lamp-strip.png"), drawLampStrip())
             && writePng (out ("about.png"), drawAboutImage (fonts))
             && writeTypeface (out ("editor-typeface.zlib"),
-                              fontDirectory.getChildFile (ArtworkFonts::regularFileName));
+                              fontDirectory.getChildFile (ArtworkFonts::regularFileName))
+            && writeApplicationIcons (outputDirectory);
     }
 } // namespace
 
