@@ -5,8 +5,10 @@
 # gives <build dir>/yim-lumbra_<version>_amd64.deb with the VST3 bundle in
 # /usr/lib/vst3, the VST2 module in /usr/lib/vst, the LV2 bundle in
 # /usr/lib/lv2 (the folders most of Debian's own plug-in packages use, and
-# that hosts search), the two programs in /usr/bin with their manual pages,
-# and the copyright file and changelog Debian asks of every package.  It has
+# that hosts search), the two programs in /usr/bin with their manual pages
+# (and whatever else the install rules install, such as the stand-alone
+# application's desktop entry and icons), and the copyright file and
+# changelog Debian asks of every package.  It has
 # no maintainer scripts: nothing in it is a library in the linker's path.
 # `lintian` passes it (tests/packaging).
 

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <dlfcn.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace
@@ -178,12 +179,22 @@ TEST_F (DebianPackageTest, InstallsIntoTheSystemPluginFolders)
         "usr/share/doc/yim-lumbra/changelog.gz",
     };
 
+    juce::StringArray paths (files, (int) std::size (files));
+
+   #ifdef LUMBRA_PACKAGE_DESKTOP_ENTRY
+    // The stand-alone application in the desktop's menu.
+    paths.add (juce::String ("usr/share/applications/") + LUMBRA_PACKAGE_DESKTOP_ENTRY);
+
+    for (const auto size : { LUMBRA_PACKAGE_ICON_SIZES })
+        paths.add ("usr/share/icons/hicolor/" + juce::String (size) + "x" + juce::String (size) + "/apps/yim-lumbra.png");
+   #endif
+
     juce::Array<juce::File> expected;
 
-    for (const auto* file : files)
+    for (const auto& path : paths)
     {
-        expected.add (root().getChildFile (file));
-        EXPECT_TRUE (expected.getLast().existsAsFile()) << file;
+        expected.add (root().getChildFile (path));
+        EXPECT_TRUE (expected.getLast().existsAsFile()) << path;
     }
 
     // Nothing else.
