@@ -139,15 +139,18 @@ private:
         {
             float* const line = memory.data() + offset[lane];
             const int size = length[lane];
-            int write = writeIndex[lane];
+            const int write = writeIndex[lane];
 
-            for (int i = 0; i < count; ++i)
-            {
-                line[write] = written[i][lane];
-                write = write + 1 == size ? 0 : write + 1;
-            }
+            // Up to the end of the line, then from its start.
+            const int beforeWrap = size - write < count ? size - write : count;
 
-            writeIndex[lane] = write;
+            for (int i = 0; i < beforeWrap; ++i)
+                line[write + i] = written[i][lane];
+
+            for (int i = beforeWrap; i < count; ++i)
+                line[i - beforeWrap] = written[i][lane];
+
+            writeIndex[lane] = write + count < size ? write + count : write + count - size;
         }
     }
 

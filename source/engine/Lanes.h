@@ -69,3 +69,29 @@ LUMBRA_LANE_INLINE Int toInt (Float value) noexcept { return __builtin_convertve
 LUMBRA_LANE_INLINE Float toFloat (Int value) noexcept { return __builtin_convertvector (value, Float); }
 
 } // namespace lumbra::lanes
+
+namespace lumbra::pairs
+{
+
+/** Four single-precision lanes, one SSE register on every x86-64
+    processor: the left and the right channel side by side in lanes 0 and
+    1 (2 and 3 idle), for stages that run the same filter on both sides. */
+typedef float Float __attribute__ ((vector_size (4 * sizeof (float))));
+typedef std::int32_t Int __attribute__ ((vector_size (4 * sizeof (std::int32_t))));
+
+LUMBRA_LANE_INLINE Float of (float left, float right) noexcept { return Float { left, right, 0.0f, 0.0f }; }
+
+LUMBRA_LANE_INLINE Float select (Int mask, Float a, Float b) noexcept
+{
+    return (Float) ((mask & (Int) a) | (~mask & (Int) b));
+}
+
+/** ValueGuards' heldTo() in each lane: x held to [low, high], a NaN as low. */
+LUMBRA_LANE_INLINE Float heldTo (Float x, float low, float high) noexcept
+{
+    const Float lows = Float {} + low, highs = Float {} + high;
+    const Float atLeastLow = select (lows < x, x, lows);
+    return select (atLeastLow < highs, atLeastLow, highs);
+}
+
+} // namespace lumbra::pairs

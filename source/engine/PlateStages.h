@@ -105,8 +105,7 @@ struct PlateInput
                 scaled[i] = inR[i] * 0.5f;
 
             preDelayRight.processPlainBlock (scaled, netR, n, amount);
-            controls.eqLeft.processBlock (netL, n);
-            controls.eqRight.processBlock (netR, n);
+            YimEq::processPairBlock (controls.eqLeft, controls.eqRight, netL, netR, n);
         }
         else
         {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Lanes.h"
 #include "ValueGuards.h"
+
+#include <type_traits>
 
 namespace lumbra
 {
@@ -32,6 +35,13 @@ public:
     [[gnu::always_inline]] float operator() (float s) const noexcept
     {
         const float held = heldTo (s, lowest, highest);
+        return held - (held + offset) * 0.002f * held * held;
+    }
+
+    /** The same in both lanes of a pair. */
+    [[gnu::always_inline]] pairs::Float operator() (pairs::Float s) const noexcept
+    {
+        const pairs::Float held = pairs::heldTo (s, lowest, highest);
         return held - (held + offset) * 0.002f * held * held;
     }
 
@@ -105,16 +115,28 @@ public:
         with the coefficients and the history held in registers. */
     [[gnu::always_inline]] void processBlock (float* samples, int n, float frequency, float gainDb, float q) noexcept
     {
-        if (! (cachedQ == q && cachedGainDb == gainDb && cachedFrequency == frequency))
-        {
-            updateCache (frequency, gainDb, q);
-            updateCoefficients();
-        }
+        refresh (frequency, gainDb, q);
 
         if (shape == Shape::highShelf)
             filterBlock<Shape::highShelf> (samples, n);
         else
             filterBlock<Shape::lowShelf> (samples, n);
+    }
+
+    /** processBlock() for a left and a right filter of one shape at once,
+        side by side in the lanes of one register: the same bits. */
+    [[gnu::always_inline]] static void processPairBlock (ShelvingFilter& left, ShelvingFilter& right,
+                                                         float* samplesLeft, float* samplesRight, int n,
+                                                         float frequencyLeft, float gainDbLeft,
+                                                         float frequencyRight, float gainDbRight, float q) noexcept
+    {
+        left.refresh (frequencyLeft, gainDbLeft, q);
+        right.refresh (frequencyRight, gainDbRight, q);
+
+        if (left.shape == Shape::highShelf)
+            filterPairBlock<Shape::highShelf> (left, right, samplesLeft, samplesRight, n);
+        else
+            filterPairBlock<Shape::lowShelf> (left, right, samplesLeft, samplesRight, n);
     }
 
     /** The saturation for any offset; the filters use constant ones. */
@@ -191,14 +213,26 @@ private:
             shift<Shape::lowShelf> (input, s1, s2, s3);
     }
 
-    template <Shape form>
-    [[gnu::always_inline]] static void shift (float input, float& h1, float& h2, float& h3) noexcept
+    [[gnu::always_inline]] void refresh (float frequency, float gainDb, float q) noexcept
+    {
+        if (! (cachedQ == q && cachedGainDb == gainDb && cachedFrequency == frequency))
+        {
+            updateCache (frequency, gainDb, q);
+            updateCoefficients();
+        }
+    }
+
+    template <Shape form, typename Value>
+    [[gnu::always_inline]] static void shift (Value input, Value& h1, Value& h2, Value& h3) noexcept
     {
         if constexpr (form == Shape::highShelf)
         {
             h1 = highFirst (h2);
             h2 = highSecond (h3);
-            h3 = heldTo (input, -largestStoredInput, largestStoredInput);
+            if constexpr (std::is_same_v<Value, float>)
+                h3 = heldTo (input, -largestStoredInput, largestStoredInput);
+            else
+                h3 = pairs::heldTo (input, -largestStoredInput, largestStoredInput);
         }
         else
         {
@@ -224,6 +258,30 @@ private:
         }
 
         s1 = h1; s2 = h2; s3 = h3; y1 = o1; y2 = o2;
+    }
+
+    template <Shape form>
+    [[gnu::always_inline]] static void filterPairBlock (ShelvingFilter& l, ShelvingFilter& r,
+                                                        float* samplesLeft, float* samplesRight, int n) noexcept
+    {
+        using pairs::of;
+        const pairs::Float c0 = of (l.b0, r.b0), c1 = of (l.b1, r.b1), c2 = of (l.b2, r.b2);
+        const pairs::Float d1 = of (l.a1, r.a1), d2 = of (l.a2, r.a2);
+        pairs::Float h1 = of (l.s1, r.s1), h2 = of (l.s2, r.s2), h3 = of (l.s3, r.s3);
+        pairs::Float o1 = of (l.y1, r.y1), o2 = of (l.y2, r.y2);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const pairs::Float y = c0 * h1 + c1 * h2 + c2 * h3 - d1 * o1 - d2 * o2;
+            shift<form> (of (samplesLeft[i], samplesRight[i]), h1, h2, h3);
+            o2 = o1;
+            o1 = y;
+            samplesLeft[i] = y[0];
+            samplesRight[i] = y[1];
+        }
+
+        l.s1 = h1[0]; l.s2 = h2[0]; l.s3 = h3[0]; l.y1 = o1[0]; l.y2 = o2[0];
+        r.s1 = h1[1]; r.s2 = h2[1]; r.s3 = h3[1]; r.y1 = o1[1]; r.y2 = o2[1];
     }
 };
 

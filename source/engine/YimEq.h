@@ -40,6 +40,18 @@ public:
         lowShelf.processBlock (samples, n, lowShelfFrequency, gainDbFor (currentControl (lowShelfGain)), 1.05f);
     }
 
+    /** processBlock() for a left and a right equaliser at once, the two
+        sides side by side in one register. */
+    [[gnu::always_inline]] static void processPairBlock (YimEq& left, YimEq& right, float* samplesLeft, float* samplesRight, int n) noexcept
+    {
+        ShelvingFilter::processPairBlock (left.highShelf, right.highShelf, samplesLeft, samplesRight, n,
+                                          left.highShelfFrequency, left.gainDbFor (currentControl (left.highShelfGain)),
+                                          right.highShelfFrequency, right.gainDbFor (currentControl (right.highShelfGain)), 1.05f);
+        ShelvingFilter::processPairBlock (left.lowShelf, right.lowShelf, samplesLeft, samplesRight, n,
+                                          left.lowShelfFrequency, left.gainDbFor (currentControl (left.lowShelfGain)),
+                                          right.lowShelfFrequency, right.gainDbFor (currentControl (right.lowShelfGain)), 1.05f);
+    }
+
     /** gainDb = R - 2 * R * (1 - g), computed as ((1 - g) * R), doubled,
         subtracted from R. */
     float gainDbFor (float control) const noexcept
