@@ -121,7 +121,7 @@ YimComponent::YimComponent (YimCore* ownerFilter)
     infoLabel->setColour (juce::Label::textColourId, juce::Colour (textColour));
     addAndMakeVisible (infoLabel.get());
 
-    supportLink = std::make_unique<juce::HyperlinkButton> (supportLinkText, juce::URL (supportLinkAddress));
+    supportLink = std::make_unique<SupportLink> (supportLinkText, juce::URL (supportLinkAddress));
     supportLink->setFont (editorFont, false, juce::Justification::centredLeft);
     supportLink->setBounds (334, 322, 100, 20);
     supportLink->setColour (juce::HyperlinkButton::textColourId, juce::Colour (textColour));

@@ -2,6 +2,7 @@
 
 #include "ImageSlider.h"
 #include "ImageToggleButton.h"
+#include "SupportLink.h"
 #include "YimMeter.h"
 #include "YimSplashScreen.h"
 
@@ -89,7 +90,7 @@ public:
                                  stereoWidthSlider, drySlider, wetSlider;
     std::unique_ptr<ImageToggleButton> stereoInputButton, powerButton;
     std::unique_ptr<juce::Label> versionLabel, infoLabel;
-    std::unique_ptr<juce::HyperlinkButton> supportLink;
+    std::unique_ptr<SupportLink> supportLink;
     juce::TooltipWindow tooltipWindow;
 
 private:
