@@ -255,8 +255,7 @@ void YimComponent::updateParametersFromFilter()
         power       = readParameter (core, 9);
     }
 
-    // The faders follow silently, so the read-out keeps its text and no
-    // fader value is echoed to the host.
+    // The faders follow silently, so no fader value is echoed to the host.
     roomSizeSlider->setValue (roomSize, juce::dontSendNotification);
     preDelaySlider->setValue (preDelay, juce::dontSendNotification);
     lowShelfSlider->setValue (lowShelf, juce::dontSendNotification);
@@ -269,6 +268,11 @@ void YimComponent::updateParametersFromFilter()
     // host's 0.4 on "stereo input" stays 0.4 and is not sent back.
     stereoInputButton->setToggleState (stereoInput > 0.0f, juce::dontSendNotification);
     powerButton->setToggleState (power > 0.0f, juce::dontSendNotification);
+
+    // The read-out shows the value its parameter has now, after a program
+    // change as after a drag.
+    if (readoutSlider != nullptr)
+        showReadout (readoutSlider);
 }
 
 //==============================================================================
@@ -302,8 +306,15 @@ void YimComponent::buttonClicked (juce::Button* button)
 {
     int index = 0;
 
-    if (findParameterIndex (*button, index))
-        writeParameter (getCore(), index, button->getToggleState() ? 1.0f : 0.0f);
+    if (! findParameterIndex (*button, index))
+        return;
+
+    // A click is a whole edit: framed by a gesture, as a fader drag is, so
+    // that a host recording automation in touch mode takes it.
+    auto& core = getCore();
+    beginGesture (core, index);
+    writeParameter (core, index, button->getToggleState() ? 1.0f : 0.0f);
+    endGesture (core, index);
 }
 
 void YimComponent::showReadout (juce::Slider* slider)
@@ -334,6 +345,7 @@ void YimComponent::showReadout (juce::Slider* slider)
         return;
     }
 
+    readoutSlider = slider;
     infoLabel->setText (text, juce::dontSendNotification);
 }
 

@@ -21,8 +21,8 @@ class YimCore;
     link to the maker's page and the about screen.
 
     Every user edit goes to the processor through the host-notifying
-    parameter path; fader drags (and wheel steps) are framed by change
-    gestures.  Only a user's edit writes: the controls follow the processor
+    parameter path, framed by change gestures: a fader drag or wheel step,
+    and a lamp click.  Only a user's edit writes: the controls follow the processor
     without notification, so a host's value is never rewritten (a lamp lit
     by a host's 0.4 leaves the 0.4 alone).
 
@@ -32,6 +32,8 @@ class YimCore;
     Hosts automate on the audio thread, where the processor may post no
     message, so the flag is the path that never misses a change; a change
     message (program and state changes) updates the controls at once.
+    The read-out, once a fader has shown its value there, follows that
+    parameter's value as the controls do.
 
     Each fader and lamp carries its parameter index in its properties under
     "index"; the listener callbacks find the parameter through it.
@@ -96,6 +98,9 @@ public:
 private:
     YimCore& getCore() const noexcept;
     void showReadout (juce::Slider* slider);
+
+    /** The fader whose value the read-out shows; none until one moves. */
+    juce::Slider* readoutSlider = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (YimComponent)
 };

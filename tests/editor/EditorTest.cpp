@@ -304,7 +304,7 @@ struct LampCase
     float written;
 };
 
-TEST (Editor, LampClickWritesExactlyOneOrZeroWithoutGesture)
+TEST (Editor, LampClickWritesExactlyOneOrZeroInsideOneGesture)
 {
     const auto stereoInput = [] (YimComponent& e) { return e.stereoInputButton.get(); };
     const auto power = [] (YimComponent& e) { return e.powerButton.get(); };
@@ -330,7 +330,7 @@ TEST (Editor, LampClickWritesExactlyOneOrZeroWithoutGesture)
         EXPECT_EQ (clickAt (*session.editor, lamp.getBounds().getCentre()), &lamp);
 
         EXPECT_EQ (lamp.getToggleState(), c.written == 1.0f);
-        EXPECT_EQ (host.events, std::vector<HostEvent> { changeOf (c.index, c.written) });
+        EXPECT_EQ (host.events, (std::vector<HostEvent> { beginOf (c.index), changeOf (c.index, c.written), endOf (c.index) }));
         EXPECT_EQ (parameterOf (processor, c.index), c.written);
     }
 }
@@ -425,17 +425,13 @@ TEST (Editor, FollowsChangesFromAnyThreadWithinOneTick)
     EXPECT_EQ (editor.getTimerInterval(), 30);
 }
 
-TEST (Editor, ProgramChangeMovesTheControlsButNotTheReadout)
+TEST (Editor, ProgramChangeMovesTheControls)
 {
     EditorSession session;
     auto& processor = *session.processor;
     auto& editor = *session.editor;
     ASSERT_EQ (processor.getCurrentProgram(), 9);
     ASSERT_TRUE (editor.stereoInputButton->getToggleState());
-
-    dragFader (*editor.roomSizeSlider, 10);
-    const auto readout = editor.infoLabel->getText();
-    ASSERT_NE (readout, "");
 
     HostRecorder host (processor);
     processor.setCurrentProgram (5);   // "Air Plate": mono input, low shelf 0, room size 0.668
@@ -446,10 +442,70 @@ TEST (Editor, ProgramChangeMovesTheControlsButNotTheReadout)
     EXPECT_NEAR (editor.wetSlider->getValue(), 0.157, 1.0e-6);
     EXPECT_FALSE (editor.stereoInputButton->getToggleState());
     EXPECT_TRUE (editor.powerButton->getToggleState());
-    EXPECT_EQ (editor.infoLabel->getText(), readout);
 
-    // Following the program writes nothing back.
+    // Following the program writes nothing back, and the read-out that no
+    // fader has used stays empty.
     EXPECT_TRUE (host.events.empty());
+    EXPECT_EQ (editor.infoLabel->getText(), "");
+}
+
+struct FollowingReadoutCase
+{
+    FaderOf fader;
+    int pixelsUp;
+    const char* afterDrag;
+    int program;
+    const char* afterProgramChange;
+};
+
+TEST (Editor, ReadoutShowsTheNewValueOfItsParameterAfterAProgramChange)
+{
+    const auto preDelay = [] (YimComponent& e) { return e.preDelaySlider.get(); };
+
+    const FollowingReadoutCase cases[] {
+        { preDelay, 300, "1000 ms", 5, "0 ms" },
+        { preDelay, 300, "1000 ms", 8, "12 ms" },                                          // pre delay 0.072
+        { [] (YimComponent& e) { return e.roomSizeSlider.get(); }, 10, "0.3800", 5, "0.6680" },
+        { [] (YimComponent& e) { return e.wetSlider.get(); }, 300, "6.6111 dB", 5, "-5.4258 dB" },   // wet 0.157
+        { [] (YimComponent& e) { return e.drySlider.get(); }, -300, "-18.0000 dB", 4, "0.0000 dB" }, // dry 0.5
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.afterDrag) + " then program " + juce::String (c.program));
+
+        EditorSession session;
+        auto& processor = *session.processor;
+        auto& editor = *session.editor;
+
+        dragFader (*c.fader (editor), c.pixelsUp);
+        ASSERT_EQ (editor.infoLabel->getText(), c.afterDrag);
+
+        HostRecorder host (processor);
+        processor.setCurrentProgram (c.program);
+        deliverChanges (session);
+
+        EXPECT_EQ (editor.infoLabel->getText(), c.afterProgramChange);
+        EXPECT_TRUE (host.events.empty());
+    }
+}
+
+TEST (Editor, ReadoutFollowsAHostsValueOfItsParameterAndNoOther)
+{
+    EditorSession session;
+    auto& processor = *session.processor;
+    auto& editor = *session.editor;
+
+    dragFader (*editor.preDelaySlider, 300);
+    ASSERT_EQ (editor.infoLabel->getText(), "1000 ms");
+
+    setParameterAsHost (processor, 3, 0.25f);   // room size: not what the read-out shows
+    deliverChanges (session);
+    EXPECT_EQ (editor.infoLabel->getText(), "1000 ms");
+
+    setParameterAsHost (processor, 4, 0.5f);
+    deliverChanges (session);
+    EXPECT_EQ (editor.infoLabel->getText(), "182 ms");
 }
 
 TEST (Editor, FadersShowOutOfRangeValuesClampedAndLeaveThemAlone)
