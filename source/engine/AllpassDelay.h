@@ -73,18 +73,37 @@ public:
                          });
     }
 
-    /** processInterpolated() for n samples at one amount. */
+    /** processInterpolated() for n samples at one amount, so at one delay:
+        the read and its partner move on with the write index. */
     [[gnu::always_inline]] void processInterpolatedBlock (const float* input, float amount, float gain,
                                                           float* output, int n) noexcept
     {
         const float g = coefficient * gain;
-        runInterpolated (n, [amount] (int) { return amount; },
-                         [&] (int i, float y)
-                         {
-                             const float v = input[i] + g * y;
-                             output[i] = y - g * v;
-                             return v;
-                         });
+        const DelayTime delay = DelayTime::forAmount (length, amount);
+        const float eta = 1.0f - delay.fraction;
+        float* const data = buffer.data();
+        int write = writeIndex;
+        int read = reader.readIndex, previous = reader.previousReadIndex;
+        float state = reader.interpolationState;
+
+        for (int i = 0; i < n; ++i)
+        {
+            read = wrapBack (write, delay.whole, length);
+            previous = previousSlot (read, length);
+
+            const float y = data[read] * eta + data[previous] - eta * state;
+            state = y;
+
+            const float v = input[i] + g * y;
+            output[i] = y - g * v;
+            data[write] = v;
+            write = advance (write, length);
+        }
+
+        writeIndex = write;
+        reader.readIndex = read;
+        reader.previousReadIndex = previous;
+        reader.interpolationState = state;
     }
 
     /** The buffer and the series form's running index, for a block loop

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include <xmmintrin.h>
+
 namespace lumbra::lanes
 {
 
@@ -86,12 +88,13 @@ LUMBRA_LANE_INLINE Float select (Int mask, Float a, Float b) noexcept
     return (Float) ((mask & (Int) a) | (~mask & (Int) b));
 }
 
-/** ValueGuards' heldTo() in each lane: x held to [low, high], a NaN as low. */
+/** ValueGuards' heldTo() in each lane: x held to [low, high], a NaN as
+    low.  MAXPS (a, b) is a > b ? a : b and MINPS (a, b) is a < b ? a : b,
+    the second operand for a NaN: exactly the two scalar steps. */
 LUMBRA_LANE_INLINE Float heldTo (Float x, float low, float high) noexcept
 {
-    const Float lows = Float {} + low, highs = Float {} + high;
-    const Float atLeastLow = select (lows < x, x, lows);
-    return select (atLeastLow < highs, atLeastLow, highs);
+    const Float atLeastLow = (Float) _mm_max_ps ((__m128) x, _mm_set1_ps (low));
+    return (Float) _mm_min_ps ((__m128) atLeastLow, _mm_set1_ps (high));
 }
 
 } // namespace lumbra::pairs
