@@ -16,18 +16,7 @@ seconds="${LUMBRA_FUZZ_SECONDS:-60}"
 targets="${LUMBRA_FUZZ_TARGETS:-lumbra_state_fuzzer lumbra_vst3_state_fuzzer}"
 jobs="${LUMBRA_JOBS:-$(nproc)}"
 
-bash "$root/tools/install-packages.sh"
-
-packages=(clang libclang-rt-14-dev)
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if ((${#missing[@]})); then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update
-    apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+bash "$root/tools/install-packages.sh" clang libclang-rt-14-dev
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \

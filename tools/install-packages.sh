@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages needed to build, test and benchmark the
-# plug-in.  Run as root.  Safe to run again: apt skips what is installed.
+# plug-in, and any further packages named as arguments (tools/fuzz.sh names
+# clang's).  Run as root.  Safe to run again: apt skips what is installed.
 set -euo pipefail
 
 packages=(
@@ -18,6 +19,7 @@ packages=(
     # The stand-alone application's desktop entry is checked with
     # desktop-file-validate.
     desktop-file-utils
+    "$@"
 )
 
 missing=()
