@@ -53,6 +53,7 @@ public:
         before; then the stretches are single samples. */
     static constexpr int maxBlock = 64;
 
+    template <typename Gather>
     [[gnu::always_inline]] void processBlock (const float* inputLeft, const float* inputRight,
                                               ModulatorLanes& delayMods, ModulatorLanes& dampMods,
                                               float depthBase, float feedback, float dampingBase,
@@ -98,13 +99,8 @@ public:
                 const lanes::Int previous = lanes::addWhere (read <= 0, read - 1, length);
                 readIndex = read;
 
-                lanes::Float atRead, atPrevious;
-
-                for (int lane = 0; lane < lanes::count; ++lane)
-                {
-                    atRead[lane] = memory[(size_t) (offset[lane] + read[lane])];
-                    atPrevious[lane] = memory[(size_t) (offset[lane] + previous[lane])];
-                }
+                const lanes::Float atRead = Gather::load (memory.data(), offset + read);
+                const lanes::Float atPrevious = Gather::load (memory.data(), offset + previous);
 
                 const lanes::Float eta = etas[i];
                 const lanes::Float y = atRead * eta + atPrevious - eta * interpolationState;

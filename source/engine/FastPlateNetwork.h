@@ -65,7 +65,10 @@ public:
         the input stage (pre-delays and equalisers) for all of them, then the
         comb lines, then the all-passes with the feedback, which alone must
         go one sample after the other.  The parameter fields are read once.
+        Gather reads the comb lanes (lanes::LaneByLaneGather or
+        lanes::Avx2Gather).
         The same bits as n calls of process(). */
+    template <typename Gather>
     [[gnu::always_inline]] void processChunk (const float* inL, const float* inR, float* wetL, float* wetR, int n) noexcept
     {
         float netL[maxChunk], netR[maxChunk];
@@ -78,7 +81,7 @@ public:
 
         auto& s = sections;
         lanes::Float combs[maxChunk];
-        s.combs.processBlock (netL, netR, s.combDelayMods, s.combDampMods, depthBase, feedback, dampingBase, combs, n);
+        s.combs.processBlock<Gather> (netL, netR, s.combDelayMods, s.combDampMods, depthBase, feedback, dampingBase, combs, n);
 
         // The all-pass branch hears only the network input: it runs over the
         // chunk before the feedback loop.

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include <xmmintrin.h>
+#include <immintrin.h>
 
 namespace lumbra::lanes
 {
@@ -65,6 +65,32 @@ LUMBRA_LANE_INLINE std::int32_t smallest (Int value) noexcept
 
     return result;
 }
+
+/** Reads base[index] in every lane: one load per lane on the baseline. */
+struct LaneByLaneGather
+{
+    LUMBRA_LANE_INLINE static Float load (const float* base, Int index) noexcept
+    {
+        Float result;
+
+        for (int lane = 0; lane < count; ++lane)
+            result[lane] = base[index[lane]];
+
+        return result;
+    }
+};
+
+/** The same with AVX2's gather instruction.  Built for AVX2 and called
+    only from code built for AVX2, where the compiler inlines it (it may
+    not be forced: the generic code it is written into is not AVX2 code
+    until it has been inlined into the AVX2 loop). */
+struct Avx2Gather
+{
+    __attribute__ ((target ("avx2"))) static inline Float load (const float* base, Int index) noexcept
+    {
+        return (Float) _mm256_i32gather_ps (base, (__m256i) index, sizeof (float));
+    }
+};
 
 /** Truncation toward zero, like a scalar float-to-int cast. */
 LUMBRA_LANE_INLINE Int toInt (Float value) noexcept { return __builtin_convertvector (value, Int); }
