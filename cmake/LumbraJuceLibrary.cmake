@@ -90,10 +90,11 @@ target_link_libraries(lumbra_plugin PUBLIC
 set_target_properties(lumbra_plugin lumbra_plugin_VST3 lumbra_plugin_VST lumbra_plugin_LV2 PROPERTIES EXCLUDE_FROM_ALL ON)
 
 # JUCE's VST3 and VST2 clients with our checks on host-supplied state and
-# block sizes.
+# block sizes, and (VST3) program selection through a process call.
 include(${PROJECT_SOURCE_DIR}/cmake/LumbraPatchedJuceClient.cmake)
 lumbra_use_patched_juce_client(VST3 juce_audio_plugin_client_VST3.cpp
     ${PROJECT_SOURCE_DIR}/packaging/juce-patches/vst3-client-state-checks.patch
-    ${PROJECT_SOURCE_DIR}/packaging/juce-patches/vst3-client-long-blocks.patch)
+    ${PROJECT_SOURCE_DIR}/packaging/juce-patches/vst3-client-long-blocks.patch
+    ${PROJECT_SOURCE_DIR}/packaging/juce-patches/vst3-client-program-parameter.patch)
 lumbra_use_patched_juce_client(VST juce_audio_plugin_client_VST2.cpp
     ${PROJECT_SOURCE_DIR}/packaging/juce-patches/vst2-client-long-blocks.patch)

@@ -195,7 +195,24 @@ int YimCore::getNumParameters()
 
 const juce::String YimCore::getParameterName (int index)
 {
+    if (index == unusedParameterIndex && namesUnusedParameter())
+        return unusedParameterName;
+
     return isParameterIndex (index) ? parameterNames[index] : "";
+}
+
+// Parameter 0 does nothing.  Where a host lists every parameter by its name
+// (VST3, LV2) a blank row says nothing either, so there it is called what it
+// is and kept out of the host's automation lists; VST2 hosts have always
+// been given the blank name and an automatable parameter, and still are.
+bool YimCore::namesUnusedParameter() const noexcept
+{
+    return wrapperType == wrapperType_VST3 || wrapperType == wrapperType_LV2;
+}
+
+bool YimCore::isParameterAutomatable (int index) const
+{
+    return ! (index == unusedParameterIndex && namesUnusedParameter());
 }
 
 // JUCE's VST3 client derives each parameter's VST3 ID from this text. The
@@ -412,12 +429,45 @@ void YimCore::setCurrentProgram (int index)
     noteChangeForEditor();
     sendChangeMessage();
 
-    // An LV2 host cannot ask for the values again after it has loaded a
-    // preset or a state: JUCE's LV2 client passes a value on to it only when
-    // the processor reports the change.  (VST hosts re-read the values.)
-    if (wrapperType == wrapperType_LV2)
-        for (int p = 0; p < numParameters; ++p)
-            sendParamChangeMessageToListeners (p, programBank[(size_t) index].getValue (p));
+    reportProgramValuesToHost (programBank[(size_t) index]);
+}
+
+// The new program's values reach the host the way any change made by the
+// plug-in does, through the processor's listeners.  An LV2 host cannot ask
+// for them again: JUCE's LV2 client passes a value on only when the
+// processor reports it.  JUCE's VST3 controller keeps its own copy of every
+// value, which it refreshes only from these reports (and from a component
+// state the host hands it): without them the host would go on reading the
+// previous program's values.  On the message thread the controller stores
+// each value and tells the host (performEdit, framed by a gesture); on the
+// audio thread it queues the values for the output parameter changes of the
+// current process call.  While the VST3 component loads a state it ignores
+// the reports, and refreshes every value once the host passes the state to
+// the controller.  VST2 hosts re-read the values after a program change and
+// are told nothing more than before.
+void YimCore::reportProgramValuesToHost (const ProgramRecord& record)
+{
+    const bool isVst3 = wrapperType == wrapperType_VST3;
+
+    if (! isVst3 && wrapperType != wrapperType_LV2)
+        return;
+
+    // The index-based gesture calls are the ones JUCE offers a processor
+    // without parameter objects; JUCE marks them deprecated.
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+    for (int p = 0; p < numParameters; ++p)
+    {
+        if (isVst3)
+            beginParameterChangeGesture (p);
+
+        sendParamChangeMessageToListeners (p, record.getValue (p));
+
+        if (isVst3)
+            endParameterChangeGesture (p);
+    }
+
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 }
 
 const juce::String YimCore::getProgramName (int index)

@@ -16,8 +16,8 @@ namespace lumbra
 /** The plug-in's audio processor: one per inserted effect.
 
     It owns the reverb engine and a bank of ten programs, presents ten
-    parameters through JUCE's index-based parameter calls (0 unnamed and
-    without effect, 1 "dry", 2 "wet", 3 "room size", 4 "pre delay", 5 "low
+    parameters through JUCE's index-based parameter calls (0 without effect,
+    unnamed in VST2 and "unused" in VST3 and LV2, 1 "dry", 2 "wet", 3 "room size", 4 "pre delay", 5 "low
     shelf gain", 6 "high shelf gain", 7 "stereo", 8 "stereo input", 9
     "power") and maps their raw values onto the engine's inputs
     (ParameterMapping).  Every change of a value, the program or the state
@@ -47,6 +47,10 @@ class YimCore  : public juce::AudioProcessor,
 public:
     static constexpr int numParameters = ProgramRecord::numValues;
     static constexpr int numPrograms = 10;
+
+    /** Parameter 0: kept in every program, without effect on the sound. */
+    static constexpr int unusedParameterIndex = 0;
+    static constexpr const char* unusedParameterName = "unused";
 
     YimCore();
     ~YimCore() override;
@@ -96,7 +100,11 @@ public:
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
     int getNumParameters() override;
+    /** The names in the list above; parameter 0 is "unused" in the formats
+        whose hosts list every parameter by name (VST3, LV2). */
     const juce::String getParameterName (int index) override;
+    /** True, except for parameter 0 in VST3 and LV2. */
+    bool isParameterAutomatable (int index) const override;
     juce::String getParameterID (int index) override;
     float getParameter (int index) override;
     const juce::String getParameterText (int index) override;
@@ -139,6 +147,9 @@ private:
         into any record. */
     void applyToEngine (const ProgramRecord& record) noexcept;
     void noteChangeForEditor() noexcept;
+    bool namesUnusedParameter() const noexcept;
+    /** Tells VST3 and LV2 hosts the values of a program just selected. */
+    void reportProgramValuesToHost (const ProgramRecord& record);
 
     void followHostSampleRate() noexcept;
     /** Builds the engine for a host rate and feeds it the current program.

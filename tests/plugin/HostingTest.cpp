@@ -81,9 +81,15 @@ TEST_P (HostingTest, ListsParametersAndPrograms)
     const auto& parameters = instance->getParameters();
     ASSERT_GE (parameters.size(), 10);
 
+    // VST3 hosts list parameter 0 by the name that says it does nothing;
+    // VST2 hosts have always been given the empty name.
+    const auto isVst3 = juce::String (GetParam().name) == "VST3";
+
     for (int index = 0; index < 10; ++index)
     {
-        EXPECT_EQ (parameters[index]->getName (100), processor.getParameterName (index)) << "parameter " << index;
+        const auto name = index == 0 && isVst3 ? juce::String ("unused") : processor.getParameterName (index);
+        EXPECT_EQ (parameters[index]->getName (100), name) << "parameter " << index;
+        EXPECT_EQ (parameters[index]->isAutomatable(), index != 0 || ! isVst3) << "parameter " << index;
         EXPECT_EQ (parameters[index]->getValue(), processor.getParameter (index)) << "parameter " << index;
     }
 

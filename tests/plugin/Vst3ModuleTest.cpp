@@ -284,7 +284,18 @@ TEST_F (Vst3ModuleTest, ParameterList)
         EXPECT_EQ (toJuce (info.units), "");
         EXPECT_EQ (info.unitId, Vst::kRootUnitId);
 
-        if (position < 10)
+        if (position == 0)
+        {
+            // The parameter without effect is named for what it is and kept
+            // out of the host's automation lists.
+            EXPECT_EQ (toJuce (info.title), "unused");
+            EXPECT_EQ (toJuce (info.shortTitle), "unused");
+            EXPECT_EQ (info.stepCount, 0);
+            EXPECT_EQ (info.defaultNormalizedValue, (double) processor.getParameterDefaultValue (position));
+            EXPECT_EQ (info.flags, 0);
+            EXPECT_EQ (info.id, expectedVst3ParameterId (position));
+        }
+        else if (position < 10)
         {
             const auto name = processor.getParameterName (position);
             EXPECT_EQ (toJuce (info.title), name);
