@@ -4,7 +4,9 @@
 
 #include <LogScaled.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 namespace lumbra
 {
@@ -124,55 +126,138 @@ void YimMeter::timerCallback()
     hold (levelLeft, displayLeft);
     hold (levelRight, displayRight);
 
-    // The repaint happens after this callback, so it shows the levels after their fall.
-    repaint();
-
+    // The repaint happens after this callback, so it shows the levels after
+    // their fall.
     fall (levelLeft);
     fall (levelRight);
+
+    const int litLeft = litLedsFor (levelLeft);
+    const int litRight = litLedsFor (levelRight);
+    repaintChangedLeds (ledMargin, shownLitLeds[0], litLeft);
+    repaintChangedLeds (rightColumnX(), shownLitLeds[1], litRight);
+    shownLitLeds[0] = litLeft;
+    shownLitLeds[1] = litRight;
 }
 
-void YimMeter::drawMeterLeds (juce::Graphics& g, float level, int x)
+int YimMeter::numSlots() const noexcept
 {
-    const int slots = meterHeight - 4 * ledMargin;
+    return meterHeight - 4 * ledMargin;
+}
+
+int YimMeter::litLedsFor (float level) const noexcept
+{
+    const int slots = numSlots();
 
     if (slots <= 0)
-        return;
+        return 0;
 
     // Truncated toward zero; a product beyond the column lights all of it
     // (and converting it would not be defined for the largest floats).
     const float litProduct = level * (float) slots;
-    const int lit = litProduct >= (float) slots ? slots
-                  : litProduct > 0.0f ? (int) litProduct
-                                      : 0;
+    const int litSlots = litProduct >= (float) slots ? slots
+                       : litProduct > 0.0f ? (int) litProduct
+                                           : 0;
 
+    // The LED at slot i is lit when i < litSlots.
+    return (litSlots + 3) / 4;
+}
+
+YimMeter::LedState YimMeter::stateOf (int ledIndex, int litLeds) const noexcept
+{
+    const int slot = 4 * ledIndex;
+    const int slots = numSlots();
     const int yellowThreshold = (int) (0.7f * (float) slots);
     const int redThreshold = (int) (0.96f * (float) slots);
+
+    if (ledIndex >= litLeds)
+        return dark;
+
+    if (slot <= yellowThreshold)
+        return green;
+
+    return slot > redThreshold ? red : yellow;
+}
+
+juce::Rectangle<int> YimMeter::ledBounds (int columnX, int ledIndex) const noexcept
+{
+    return { columnX, meterHeight - 2 * ledMargin - 4 * ledIndex, ledWidth(), 3 };
+}
+
+void YimMeter::repaintChangedLeds (int columnX, int litBefore, int litNow)
+{
+    if (litBefore == litNow)
+        return;
+
+    const int lowest = std::min (litBefore, litNow);
+    const int highest = std::max (litBefore, litNow) - 1;
+    repaint (ledBounds (columnX, lowest).getUnion (ledBounds (columnX, highest)));
+}
+
+void YimMeter::drawMeterLeds (juce::Graphics& g, float level, int x)
+{
+    const int slots = numSlots();
+
+    if (slots <= 0)
+        return;
+
+    prepareLedImages (g.getInternalContext().getPhysicalPixelScaleFactor());
+
+    const int litLeds = litLedsFor (level);
+
+    for (int ledIndex = 0; 4 * ledIndex < slots; ++ledIndex)
+    {
+        const auto bounds = ledBounds (x, ledIndex);
+
+        if (g.clipRegionIntersects (bounds))
+            drawLedImage (g, stateOf (ledIndex, litLeds), bounds.getPosition());
+    }
+}
+
+void YimMeter::prepareLedImages (float scale)
+{
+    if (scale == ledImageScale || ! (scale > 0.0f))
+        return;
+
+    ledImageScale = scale;
+    const int width = juce::jmax (1, (int) std::ceil ((float) ledWidth() * scale));
+    const int height = juce::jmax (1, (int) std::ceil (3.0f * scale));
+    const juce::Colour colours[] { offColour, greenColour, yellowColour, redColour };
+
+    for (int state = 0; state < numLedStates; ++state)
+    {
+        juce::Image image (juce::Image::ARGB, width, height, true);
+        juce::Graphics ig (image);
+        ig.addTransform (juce::AffineTransform::scale (scale));
+
+        if (state == dark)
+            drawDarkLed (ig, 0, 0);
+        else
+            drawGlowLed (ig, 0, 0, colours[state]);
+
+        ledImages[state] = image;
+    }
+}
+
+void YimMeter::drawLedImage (juce::Graphics& g, LedState state, juce::Point<int> position) const
+{
+    // The image holds the LED at the physical resolution: copied at 1/scale,
+    // it meets the display pixel for pixel.  Nearest-neighbour sampling keeps
+    // it so where the LED's place falls between physical pixels.
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (ledImages[state],
+                            juce::AffineTransform::scale (1.0f / ledImageScale)
+                                .translated ((float) position.x, (float) position.y));
+}
+
+void YimMeter::drawDarkLed (juce::Graphics& g, int x, int y)
+{
     const int width = ledWidth();
 
-    for (int i = 0; i < slots; i += 4)
-    {
-        const int y = meterHeight - 2 * ledMargin - i;
-
-        if (i <= yellowThreshold && i < lit)
-        {
-            drawGlowLed (g, x, y, greenColour);
-        }
-        else if (i < lit && i > redThreshold)
-        {
-            drawGlowLed (g, x, y, redColour);
-        }
-        else if (i < lit && i > yellowThreshold)
-        {
-            drawGlowLed (g, x, y, yellowColour);
-        }
-        else
-        {
-            g.setColour (halfIntensity (offColour));
-            g.fillRect (x, y, width, 3);
-            g.setColour (offColour);
-            g.fillRect (x + 2, y + 1, width - 4, 1);
-        }
-    }
+    g.setColour (halfIntensity (offColour));
+    g.fillRect (x, y, width, 3);
+    g.setColour (offColour);
+    g.fillRect (x + 2, y + 1, width - 4, 1);
 }
 
 void YimMeter::drawGlowLed (juce::Graphics& g, int x, int y, juce::Colour colour)

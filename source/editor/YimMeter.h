@@ -15,6 +15,12 @@ class YimCore;
     expands low levels (1 - logScaled (1 - peak)), holds the highest display
     value and lets it fall by 0.004 per tick.
 
+    The meter rests when nothing moves: a tick repaints only the LEDs whose
+    state changed (none in silence), and each LED is copied from a small
+    image drawn once per display scale, rather than drawn anew.  At a
+    display scale other than 1 the images are drawn at the physical
+    resolution and copied pixel for pixel, so the LEDs stay sharp.
+
     Threads.  Everything here runs on the message thread.  The peaks are
     shared with the audio thread, which raises them sample by sample; they
     are read and written as whole relaxed-atomic floats without any lock, so
@@ -46,6 +52,9 @@ public:
         a short highlight at its left end. */
     void drawGlowLed (juce::Graphics& g, int x, int y, juce::Colour colour);
 
+    /** One dark LED: a half-intensity bar with a line inside it. */
+    void drawDarkLed (juce::Graphics& g, int x, int y);
+
     int meterWidth = 77;
     int meterHeight = 225;
     int ledMargin = 8;
@@ -58,8 +67,28 @@ public:
     YimCore* ownerFilter;
 
 private:
+    enum LedState { dark, green, yellow, red, numLedStates };
+
     int ledWidth() const noexcept;
     int rightColumnX() const noexcept;
+    int numSlots() const noexcept;
+
+    /** How many LEDs of a column `level` lights (each LED is four slots). */
+    int litLedsFor (float level) const noexcept;
+    LedState stateOf (int ledIndex, int litLeds) const noexcept;
+    juce::Rectangle<int> ledBounds (int columnX, int ledIndex) const noexcept;
+
+    /** Repaints the LEDs of one column whose state differs between the two
+        counts. */
+    void repaintChangedLeds (int columnX, int litBefore, int litNow);
+
+    /** The LED images for the scale `g` paints at, drawn if the scale is new. */
+    void prepareLedImages (float scale);
+    void drawLedImage (juce::Graphics& g, LedState state, juce::Point<int> position) const;
+
+    int shownLitLeds[2] {};
+    float ledImageScale = 0.0f;
+    juce::Image ledImages[numLedStates];
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (YimMeter)
 };

@@ -251,5 +251,136 @@ TEST (LevelMeter, BurstFadesOutWithinTheDecayAndFallTimes)
     EXPECT_EQ (columnOf (snapshotOf (session.meter), rightColumnX), expectedColumn (0));
 }
 
+//==============================================================================
+/** Records the areas the meter asks to repaint: the framework hands every
+    repaint request of a component with a cached image to that image. */
+class RepaintRecorder  : public juce::CachedComponentImage
+{
+public:
+    explicit RepaintRecorder (std::vector<juce::Rectangle<int>>& areasToFill) : areas (areasToFill) {}
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override                               { areas.push_back ({ 0, 0, 77, 254 }); return true; }
+    bool invalidate (const juce::Rectangle<int>& area) override { areas.push_back (area); return true; }
+    void releaseResources() override {}
+
+private:
+    std::vector<juce::Rectangle<int>>& areas;
+};
+
+/** The area of the LEDs `from` to `to` (inclusive) of one column. */
+juce::Rectangle<int> ledsArea (int columnX, int from, int to)
+{
+    return ledArea (columnX, from).getUnion (ledArea (columnX, to));
+}
+
+struct RepaintCase
+{
+    const char* what;
+    float left, right;   // the peaks of every tick
+    int ticks;
+    std::vector<juce::Rectangle<int>> areasOfTheLastTick;
+};
+
+TEST (LevelMeter, ATickRepaintsOnlyTheLedsWhoseStateChanged)
+{
+    const RepaintCase cases[] {
+        { "silence", 0.0f, 0.0f, 50, {} },
+        { "a steady signal after its first tick", 0.5f, 0.0f, 20, {} },
+        { "a steady signal in both columns", 0.25f, 0.1f, 20, {} },
+        { "a first tick of 0.5 on the left", 0.5f, 0.0f, 1, { ledsArea (leftColumnX, 0, 38) } },
+        { "a first tick of 0.1 on the right", 0.0f, 0.1f, 1, { ledsArea (rightColumnX, 0, 12) } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        MeterSession session;
+        std::vector<juce::Rectangle<int>> areas;
+        session.meter.setVisible (true);   // a hidden component asks for no repaint
+        session.meter.setCachedComponentImage (new RepaintRecorder (areas));
+
+        for (int i = 0; i < c.ticks; ++i)
+        {
+            areas.clear();
+            session.tick (c.left, c.right);
+        }
+
+        EXPECT_EQ (areas, c.areasOfTheLastTick);
+        session.meter.setCachedComponentImage (nullptr);
+    }
+}
+
+TEST (LevelMeter, AFallingLevelRepaintsJustTheLedThatGoesDark)
+{
+    MeterSession session;
+    session.tick (0.5f, 0.0f);   // 39 LEDs lit on the left
+
+    std::vector<juce::Rectangle<int>> areas;
+    session.meter.setVisible (true);
+    session.meter.setCachedComponentImage (new RepaintRecorder (areas));
+    int ticksWithRepaint = 0;
+
+    // Silence from here: the held level falls 0.004 a tick, a little less
+    // than one slot (1/193), so at most one LED goes dark per tick.
+    for (int i = 0; i < 400; ++i)
+    {
+        areas.clear();
+        session.meter.timerCallback();
+
+        for (const auto& area : areas)
+        {
+            EXPECT_EQ (area.getX(), leftColumnX);
+            EXPECT_EQ (area.getHeight(), 3) << "tick " << i;
+        }
+
+        ticksWithRepaint += areas.empty() ? 0 : 1;
+    }
+
+    EXPECT_EQ (ticksWithRepaint, 39);
+    EXPECT_EQ (columnOf (snapshotOf (session.meter), leftColumnX), expectedColumn (0));
+    session.meter.setCachedComponentImage (nullptr);
+}
+
+TEST (LevelMeter, LedsAtTwoAndThreeTimesAreDrawnAtTheFullResolution)
+{
+    // The LEDs copied from the cached images are, pixel for pixel, what the
+    // drawing routines draw at that scale directly.
+    for (const float scale : { 2.0f, 3.0f })
+    {
+        SCOPED_TRACE ("scale " + juce::String (scale));
+
+        MeterSession session;
+        session.tick (1.0f, 0.25f);   // 48 and 27 LEDs lit
+        const auto picture = session.meter.createComponentSnapshot (session.meter.getLocalBounds(), true, scale);
+        ASSERT_EQ (picture.getWidth(), (int) (77 * scale));
+
+        juce::Image expected (juce::Image::ARGB, picture.getWidth(), picture.getHeight(), true);
+        {
+            juce::Graphics g (expected);
+            g.addTransform (juce::AffineTransform::scale (scale));
+
+            for (int k = 0; k < ledsPerColumn; ++k)
+            {
+                const int slot = 4 * k;
+                const auto colour = slot <= 132 ? session.meter.greenColour
+                                  : slot <= 184 ? session.meter.yellowColour
+                                                : session.meter.redColour;
+
+                for (const auto& [columnX, lit] : { std::pair { leftColumnX, 48 }, std::pair { rightColumnX, 27 } })
+                {
+                    if (k < lit)
+                        session.meter.drawGlowLed (g, columnX, ledY (k), colour);
+                    else
+                        session.meter.drawDarkLed (g, columnX, ledY (k));
+                }
+            }
+        }
+
+        EXPECT_TRUE (regionMatches (picture, picture.getBounds(), expected, { 0, 0 }));
+    }
+}
+
 } // namespace
 } // namespace lumbra::test
