@@ -27,6 +27,11 @@ set(LUMBRA_PLUGIN_IDENTITY
 # The LV2 plug-in's URI.  Hosts store it in their sessions: it never changes.
 set(LUMBRA_LV2_URI "https://yim-wemora.example/lumbra/lv2")
 
+# The project's home page and the product's one-line description, as the LV2
+# bundle's metadata gives them (the VST3 factory keeps its empty web address).
+set(LUMBRA_PROJECT_HOMEPAGE "https://yim-wemora.example/lumbra")
+set(LUMBRA_DESCRIPTION "A stereo plate reverb for digital audio workstations")
+
 # Module settings of JUCE's plug-in clients (and of the modules they use).
 # They must reach every file of JUCE's that a plug-in module contains.
 set(LUMBRA_PLUGIN_CLIENT_SETTINGS

@@ -19,6 +19,9 @@ packages=(
     # The stand-alone application's desktop entry is checked with
     # desktop-file-validate.
     desktop-file-utils
+    # The LV2 bundle's metadata test: lv2_validate (lv2-dev, with sordi's
+    # sord_validate) and lv2info (lilv-utils).
+    lv2-dev sordi lilv-utils
     "$@"
 )
 
