@@ -43,7 +43,8 @@ public:
 
     /** process() for n samples (at most maxBlock), with the amounts and
         damping values the modulators give: what n calls of process() would
-        compute, bit for bit, written to output[0..n).
+        compute, bit for bit, handed to consume (i, y) sample by sample, so
+        that the caller's own per-sample work runs in the same loop.
 
         A read never reaches back less than one sample, so within a stretch
         no longer than the shortest delay any lane reads in it, every read
@@ -53,11 +54,11 @@ public:
         before; then the stretches are single samples. */
     static constexpr int maxBlock = 64;
 
-    template <typename Gather>
+    template <typename Gather, typename Consumer>
     [[gnu::always_inline]] void processBlock (const float* inputLeft, const float* inputRight,
                                               ModulatorLanes& delayMods, ModulatorLanes& dampMods,
                                               float depthBase, float feedback, float dampingBase,
-                                              lanes::Float* output, int n) noexcept
+                                              int n, Consumer&& consume) noexcept
     {
         lanes::Int wholes[maxBlock];
         lanes::Float etas[maxBlock], gains[maxBlock];
@@ -112,7 +113,7 @@ public:
                 const lanes::Float input { inputLeft[i], inputLeft[i], inputLeft[i], inputLeft[i],
                                            inputRight[i], inputRight[i], inputRight[i], inputRight[i] };
                 written[i - start] = dampingState * feedback + input;
-                output[i] = y;
+                consume (i, y);
             }
 
             storeWritten (written, end - start);

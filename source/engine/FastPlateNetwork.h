@@ -79,12 +79,9 @@ public:
         const float feedback = r * 0.99f;
         const float dampingBase = (1.0f - r) * 0.9f;
 
-        auto& s = sections;
-        lanes::Float combs[maxChunk];
-        s.combs.processBlock<Gather> (netL, netR, s.combDelayMods, s.combDampMods, depthBase, feedback, dampingBase, combs, n);
-
         // The all-pass branch hears only the network input: it runs over the
-        // chunk before the feedback loop.
+        // chunk first.
+        auto& s = sections;
         auto& a = s.allpasses;
         float inverse[maxChunk], branchL[maxChunk], branchR[maxChunk];
         a.inverseAllpassLeft.processInverseBlock (netL, a.inverseModLeft, 0.68f, inverse, n);
@@ -92,7 +89,12 @@ public:
         a.inverseAllpassRight.processInverseBlock (netR, a.inverseModRight, 0.68f, inverse, n);
         a.branchAllpassRight.processInterpolatedBlock (inverse, r, 0.68f, branchR, n);
 
-        runSeries (combs, branchL, branchR, wetL, wetR, n);
+        // The comb lines and the feedback loop in one loop: the loop's chain
+        // of dependent operations leaves room for the comb lanes' work.
+        SeriesLoop series (a, previousOutput);
+        s.combs.processBlock<Gather> (netL, netR, s.combDelayMods, s.combDampMods, depthBase, feedback, dampingBase, n,
+                                      [&] (int i, lanes::Float y) { series.step (y, branchL[i], branchR[i], wetL[i], wetR[i]); });
+        series.finish (a, previousOutput);
     }
 
     size_t getMemorySamples() const noexcept;
@@ -119,79 +121,98 @@ private:
 
     /** The feedback loop, one sample after the other: the sum of the fed
         back output, the comb lines and the branch, through the five series
-        all-passes of each side.  The loop runs in stretches over which no
-        series index wraps. */
-    [[gnu::always_inline]] void runSeries (const lanes::Float* combs, const float* branchL, const float* branchR,
-                                           float* wetL, float* wetR, int n) noexcept
+        all-passes of each side.  The series indexes stand still while an
+        offset counts the samples; they move on (and wrap) only when one of
+        them reaches its end, and at the end of the chunk. */
+    struct SeriesLoop
     {
-        auto& a = sections.allpasses;
         SeriesStage left[numSeries], right[numSeries];
+        float previousL, previousR;
+        int offset = 0, untilWrap = 0;
 
-        for (size_t k = 0; k < numSeries; ++k)
+        [[gnu::always_inline]] SeriesLoop (PlateAllpasses& a, const float* previousOutput) noexcept
+            : previousL (previousOutput[0]), previousR (previousOutput[1])
         {
-            AllpassDelay& l = a.seriesAllpassesLeft[k];
-            AllpassDelay& r = a.seriesAllpassesRight[k];
-            left[k] = { l.data(), l.seriesIndex(), l.getLength(), l.coefficient };
-            right[k] = { r.data(), r.seriesIndex(), r.getLength(), r.coefficient };
+            for (size_t k = 0; k < numSeries; ++k)
+            {
+                AllpassDelay& l = a.seriesAllpassesLeft[k];
+                AllpassDelay& r = a.seriesAllpassesRight[k];
+                left[k] = { l.data(), l.seriesIndex(), l.getLength(), l.coefficient };
+                right[k] = { r.data(), r.seriesIndex(), r.getLength(), r.coefficient };
+            }
+
+            untilWrap = samplesUntilWrap();
         }
 
-        float previousL = previousOutput[0];
-        float previousR = previousOutput[1];
-
-        for (int start = 0; start < n;)
+        [[gnu::always_inline]] void step (lanes::Float y, float branchL, float branchR, float& wetL, float& wetR) noexcept
         {
-            int run = n - start;
+            // The reference order: feedback first, then comb 0 to 3, then
+            // the branch.
+            float sumL = 0.15f * previousL;
+            float sumR = 0.15f * previousR;
+            sumL += y[0]; sumL += y[1]; sumL += y[2]; sumL += y[3];
+            sumR += y[4]; sumR += y[5]; sumR += y[6]; sumR += y[7];
+            sumL += branchL * 0.4f;
+            sumR += branchR * 0.4f;
 
             for (int k = 0; k < numSeries; ++k)
             {
-                run = left[k].length - left[k].index < run ? left[k].length - left[k].index : run;
-                run = right[k].length - right[k].index < run ? right[k].length - right[k].index : run;
+                sumL = left[k].process (offset, sumL);
+                sumR = right[k].process (offset, sumR);
             }
 
-            for (int j = 0; j < run; ++j)
+            previousL = sumL;
+            previousR = sumR;
+            wetL = sumL;
+            wetR = sumR;
+
+            ++offset;
+
+            if (--untilWrap == 0)
             {
-                const int i = start + j;
-                const lanes::Float y = combs[i];
-
-                // The reference order: feedback first, then comb 0 to 3,
-                // then the branch.
-                float sumL = 0.15f * previousL;
-                float sumR = 0.15f * previousR;
-                sumL += y[0]; sumL += y[1]; sumL += y[2]; sumL += y[3];
-                sumR += y[4]; sumR += y[5]; sumR += y[6]; sumR += y[7];
-                sumL += branchL[i] * 0.4f;
-                sumR += branchR[i] * 0.4f;
-
-                for (int k = 0; k < numSeries; ++k)
-                {
-                    sumL = left[k].process (j, sumL);
-                    sumR = right[k].process (j, sumR);
-                }
-
-                previousL = sumL;
-                previousR = sumR;
-                wetL[i] = sumL;
-                wetR[i] = sumR;
+                moveIndexes();
+                untilWrap = samplesUntilWrap();
             }
+        }
+
+        [[gnu::always_inline]] void finish (PlateAllpasses& a, float* previousOutput) noexcept
+        {
+            moveIndexes();
+
+            for (size_t k = 0; k < numSeries; ++k)
+            {
+                a.seriesAllpassesLeft[k].seriesIndex() = left[k].index;
+                a.seriesAllpassesRight[k].seriesIndex() = right[k].index;
+            }
+
+            previousOutput[0] = previousL;
+            previousOutput[1] = previousR;
+        }
+
+        [[gnu::always_inline]] void moveIndexes() noexcept
+        {
+            for (int k = 0; k < numSeries; ++k)
+            {
+                left[k].index = left[k].index + offset == left[k].length ? 0 : left[k].index + offset;
+                right[k].index = right[k].index + offset == right[k].length ? 0 : right[k].index + offset;
+            }
+
+            offset = 0;
+        }
+
+        [[gnu::always_inline]] int samplesUntilWrap() const noexcept
+        {
+            int samples = left[0].length - left[0].index;
 
             for (int k = 0; k < numSeries; ++k)
             {
-                left[k].index = left[k].index + run == left[k].length ? 0 : left[k].index + run;
-                right[k].index = right[k].index + run == right[k].length ? 0 : right[k].index + run;
+                samples = left[k].length - left[k].index < samples ? left[k].length - left[k].index : samples;
+                samples = right[k].length - right[k].index < samples ? right[k].length - right[k].index : samples;
             }
 
-            start += run;
+            return samples;
         }
-
-        for (size_t k = 0; k < numSeries; ++k)
-        {
-            a.seriesAllpassesLeft[k].seriesIndex() = left[k].index;
-            a.seriesAllpassesRight[k].seriesIndex() = right[k].index;
-        }
-
-        previousOutput[0] = previousL;
-        previousOutput[1] = previousR;
-    }
+    };
 };
 
 } // namespace lumbra

@@ -71,12 +71,12 @@ struct LaneByLaneGather
 {
     LUMBRA_LANE_INLINE static Float load (const float* base, Int index) noexcept
     {
-        Float result;
-
-        for (int lane = 0; lane < count; ++lane)
-            result[lane] = base[index[lane]];
-
-        return result;
+        // The indexes go out through one store and the loaded values come
+        // back in registers: filling a vector lane by lane in memory and
+        // loading it whole would stall on the baseline.
+        const Int at = index;
+        return Float { base[at[0]], base[at[1]], base[at[2]], base[at[3]],
+                       base[at[4]], base[at[5]], base[at[6]], base[at[7]] };
     }
 };
 
