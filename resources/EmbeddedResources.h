@@ -35,4 +35,30 @@ extern const int temp1Size;
 extern const unsigned char temp2[];
 extern const int temp2Size;
 
+/** The images above at two and three times the pixels in each direction:
+    the same drawing for displays that show the editor larger.  Each is
+    resource_<file name with underscores>_<scale>x_png, for example
+    resource_editor_background_2x_png for editor-background-2x.png. */
+extern const unsigned char resource_editor_background_2x_png[];
+extern const int resource_editor_background_2x_pngSize;
+extern const unsigned char resource_fader_cap_grey_2x_png[];
+extern const int resource_fader_cap_grey_2x_pngSize;
+extern const unsigned char resource_fader_cap_red_2x_png[];
+extern const int resource_fader_cap_red_2x_pngSize;
+extern const unsigned char resource_lamp_strip_2x_png[];
+extern const int resource_lamp_strip_2x_pngSize;
+extern const unsigned char resource_about_2x_png[];
+extern const int resource_about_2x_pngSize;
+
+extern const unsigned char resource_editor_background_3x_png[];
+extern const int resource_editor_background_3x_pngSize;
+extern const unsigned char resource_fader_cap_grey_3x_png[];
+extern const int resource_fader_cap_grey_3x_pngSize;
+extern const unsigned char resource_fader_cap_red_3x_png[];
+extern const int resource_fader_cap_red_3x_pngSize;
+extern const unsigned char resource_lamp_strip_3x_png[];
+extern const int resource_lamp_strip_3x_pngSize;
+extern const unsigned char resource_about_3x_png[];
+extern const int resource_about_3x_pngSize;
+
 } // namespace lumbra

@@ -6,9 +6,10 @@
 namespace lumbra
 {
 
-ImageSlider::ImageSlider (const juce::String& componentName, const juce::Image& capImageToUse, int travelInPixels)
+ImageSlider::ImageSlider (const juce::String& componentName, const ScaledImage& capImageToUse, int travelInPixels)
     : juce::Slider (componentName),
-      capImage (capImageToUse),
+      capImage (capImageToUse.designImage()),
+      capImages (capImageToUse),
       travel (travelInPixels)
 {
     setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
@@ -30,7 +31,7 @@ void ImageSlider::paint (juce::Graphics& g)
 
     const int y = (int) top;
 
-    g.drawImage (capImage, 0, y, capWidth, capHeight, 0, 0, capWidth, capHeight);
+    capImages.draw (g, { 0, y, capWidth, capHeight }, { 0, 0, capWidth, capHeight });
 }
 
 } // namespace lumbra

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScaledImage.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace lumbra
@@ -19,12 +21,14 @@ class ImageSlider  : public juce::Slider
 public:
     /** Sets no text box and the linear vertical style.  A null image gives
         a fader that works but draws nothing. */
-    ImageSlider (const juce::String& componentName, const juce::Image& capImageToUse, int travelInPixels);
+    ImageSlider (const juce::String& componentName, const ScaledImage& capImageToUse, int travelInPixels);
 
-    /** Draws the cap, unscaled, at travel * (1 - proportion) from the top. */
+    /** Draws the cap at its design size at travel * (1 - proportion) from
+        the top, at the resolution that suits the display. */
     void paint (juce::Graphics& g) override;
 
-    juce::Image capImage;
+    juce::Image capImage;     // the cap at its design size
+    ScaledImage capImages;    // and at the larger resolutions
     int travel;
     int capWidth;
     int capHeight;

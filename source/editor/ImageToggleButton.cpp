@@ -3,9 +3,10 @@
 namespace lumbra
 {
 
-ImageToggleButton::ImageToggleButton (const juce::String& componentName, const juce::Image& stripImageToUse, bool isMomentary)
+ImageToggleButton::ImageToggleButton (const juce::String& componentName, const ScaledImage& stripImageToUse, bool isMomentary)
     : juce::Button (componentName),
-      stripImage (stripImageToUse),
+      stripImage (stripImageToUse.designImage()),
+      stripImages (stripImageToUse),
       momentary (isMomentary),
       frameWidth (stripImage.getWidth()),
       frameHeight (stripImage.getHeight() / 2)
@@ -27,9 +28,7 @@ void ImageToggleButton::paintButton (juce::Graphics& g, bool, bool)
 {
     const bool on = getToggleState();
 
-    g.drawImage (stripImage,
-                 0, 0, getWidth(), getHeight(),
-                 0, on ? frameHeight : 0, frameWidth, frameHeight);
+    stripImages.draw (g, getLocalBounds(), { 0, on ? frameHeight : 0, frameWidth, frameHeight });
 }
 
 void ImageToggleButton::timerCallback()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScaledImage.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace lumbra
@@ -19,14 +21,15 @@ public:
     static constexpr int momentaryFlashMilliseconds = 200;
 
     /** A null image gives frames of 0 x 0: the button works but draws nothing. */
-    ImageToggleButton (const juce::String& componentName, const juce::Image& stripImageToUse, bool isMomentary);
+    ImageToggleButton (const juce::String& componentName, const ScaledImage& stripImageToUse, bool isMomentary);
 
     using juce::Button::clicked;
     void clicked() override;
     void paintButton (juce::Graphics& g, bool isMouseOverButton, bool isButtonDown) override;
     void timerCallback() override;
 
-    juce::Image stripImage;
+    juce::Image stripImage;     // the strip at its design size
+    ScaledImage stripImages;    // and at the larger resolutions
     bool momentary;
     int frameWidth;
     int frameHeight;

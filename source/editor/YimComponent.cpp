@@ -25,9 +25,14 @@ namespace
     const char* const supportLinkText = "Support YIM";
     const char* const supportLinkAddress = "https://yim-wemora.example/lumbra";
 
-    juce::Image getBackgroundImage()
+    // The embedded pictures at 1x, 2x and 3x come through the framework's
+    // image cache, so each is decoded once per process.
+
+    ScaledImage getBackgroundImage()
     {
-        return juce::ImageCache::getFromMemory (resource_YimComponent_bmp00128_png, resource_YimComponent_bmp00128_pngSize);
+        return ScaledImage::fromMemory (resource_YimComponent_bmp00128_png, resource_YimComponent_bmp00128_pngSize,
+                                        resource_editor_background_2x_png, resource_editor_background_2x_pngSize,
+                                        resource_editor_background_3x_png, resource_editor_background_3x_pngSize);
     }
 
     /** The editor's lettering: the embedded typeface at height 13, its
@@ -86,10 +91,18 @@ YimComponent::YimComponent (YimCore* ownerFilter)
     : juce::AudioProcessorEditor (ownerFilter)
 {
     const auto background = getBackgroundImage();
-    const auto greyCap = juce::ImageCache::getFromMemory (resource_YimComponent_bmp00129_png, resource_YimComponent_bmp00129_pngSize);
-    const auto redCap = juce::ImageCache::getFromMemory (resource_YimComponent_bmp00130_png, resource_YimComponent_bmp00130_pngSize);
-    const auto lampStrip = juce::ImageCache::getFromMemory (resource_YimComponent_bmp00132_png, resource_YimComponent_bmp00132_pngSize);
-    const auto aboutImage = juce::ImageCache::getFromMemory (temp2, temp2Size);
+    const auto greyCap = ScaledImage::fromMemory (resource_YimComponent_bmp00129_png, resource_YimComponent_bmp00129_pngSize,
+                                    resource_fader_cap_grey_2x_png, resource_fader_cap_grey_2x_pngSize,
+                                    resource_fader_cap_grey_3x_png, resource_fader_cap_grey_3x_pngSize);
+    const auto redCap = ScaledImage::fromMemory (resource_YimComponent_bmp00130_png, resource_YimComponent_bmp00130_pngSize,
+                                    resource_fader_cap_red_2x_png, resource_fader_cap_red_2x_pngSize,
+                                    resource_fader_cap_red_3x_png, resource_fader_cap_red_3x_pngSize);
+    const auto lampStrip = ScaledImage::fromMemory (resource_YimComponent_bmp00132_png, resource_YimComponent_bmp00132_pngSize,
+                                    resource_lamp_strip_2x_png, resource_lamp_strip_2x_pngSize,
+                                    resource_lamp_strip_3x_png, resource_lamp_strip_3x_pngSize);
+    const auto aboutImage = ScaledImage::fromMemory (temp2, temp2Size,
+                                    resource_about_2x_png, resource_about_2x_pngSize,
+                                    resource_about_3x_png, resource_about_3x_pngSize);
 
     {
         juce::MemoryInputStream fontStream (temp1, (size_t) temp1Size, false);
@@ -174,7 +187,7 @@ YimCore& YimComponent::getCore() const noexcept
 
 //==============================================================================
 std::unique_ptr<ImageSlider> YimComponent::addSlider (juce::Component* parent, int x, int y, YimCore* processorToBind,
-                                                      const juce::Image& capImage, int parameterIndex)
+                                                      const ScaledImage& capImage, int parameterIndex)
 {
     auto slider = std::make_unique<ImageSlider> (juce::String (parameterIndex), capImage, faderTravel);
 
@@ -190,7 +203,7 @@ std::unique_ptr<ImageSlider> YimComponent::addSlider (juce::Component* parent, i
 }
 
 std::unique_ptr<ImageToggleButton> YimComponent::addNormalButton (juce::Component* parent, int x, int y, YimCore* processorToBind,
-                                                                  const juce::Image& lampImage, int parameterIndex)
+                                                                  const ScaledImage& lampImage, int parameterIndex)
 {
     auto button = std::make_unique<ImageToggleButton> ("Toggle Button", lampImage, false);
 
@@ -216,8 +229,8 @@ void YimComponent::paint (juce::Graphics& g)
 
     // Fetched from the image cache on every paint rather than held.
     const auto background = getBackgroundImage();
-    g.drawImage (background, 0, 0, background.getWidth(), background.getHeight(),
-                 0, 0, background.getWidth(), background.getHeight());
+    background.draw (g, { 0, 0, background.getWidth(), background.getHeight() },
+                     { 0, 0, background.getWidth(), background.getHeight() });
 }
 
 void YimComponent::changeListenerCallback (juce::ChangeBroadcaster*)

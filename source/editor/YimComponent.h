@@ -75,11 +75,11 @@ public:
 
     /** Creates, configures, binds and adds one fader. */
     std::unique_ptr<ImageSlider> addSlider (juce::Component* parent, int x, int y, YimCore* processor,
-                                            const juce::Image& capImage, int parameterIndex);
+                                            const ScaledImage& capImage, int parameterIndex);
 
     /** Creates, configures, binds and adds one lamp button. */
     std::unique_ptr<ImageToggleButton> addNormalButton (juce::Component* parent, int x, int y, YimCore* processor,
-                                                        const juce::Image& lampImage, int parameterIndex);
+                                                        const ScaledImage& lampImage, int parameterIndex);
 
     /** Copies all nine bound parameter values into the controls, all
         without notification: nothing is written back. */

@@ -3,9 +3,10 @@
 namespace lumbra
 {
 
-YimSplashScreen::YimSplashScreen (const juce::Image& aboutImageToShow)
+YimSplashScreen::YimSplashScreen (const ScaledImage& aboutImageToShow)
     : juce::Button ("asdf"),
-      aboutImage (aboutImageToShow)
+      aboutImage (aboutImageToShow.designImage()),
+      aboutImages (aboutImageToShow)
 {
     setCurrentBounds();
 }
@@ -20,7 +21,7 @@ void YimSplashScreen::mouseDown (const juce::MouseEvent&)
 void YimSplashScreen::paintButton (juce::Graphics& g, bool, bool)
 {
     if (getToggleState())
-        g.drawImageAt (aboutImage, 0, 0);
+        aboutImages.drawAt (g, { 0, 0 });
 }
 
 void YimSplashScreen::setCurrentBounds()

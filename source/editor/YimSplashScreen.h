@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScaledImage.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace lumbra
@@ -18,7 +20,7 @@ class YimSplashScreen  : public juce::Button
 {
 public:
     /** Named "asdf", closed, with its closed bounds set. */
-    explicit YimSplashScreen (const juce::Image& aboutImageToShow);
+    explicit YimSplashScreen (const ScaledImage& aboutImageToShow);
 
     /** Flips the state, with notification of the click and of the state
         change, moves to the matching bounds and repaints. */
@@ -31,7 +33,8 @@ public:
     /** Open: 0, 0 and the picture's size.  Closed: closedBounds. */
     void setCurrentBounds();
 
-    juce::Image aboutImage;
+    juce::Image aboutImage;     // the picture at its design size
+    ScaledImage aboutImages;    // and at the larger resolutions
     juce::Rectangle<int> closedBounds { 0, 311, 329, 51 };
 
 private:

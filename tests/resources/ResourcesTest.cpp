@@ -29,7 +29,21 @@ const EmbeddedFile lampStrip { "lamp-strip.png", lumbra::resource_YimComponent_b
 const EmbeddedFile typeface { "editor-typeface.zlib", lumbra::temp1, lumbra::temp1Size };
 const EmbeddedFile aboutPicture { "about.png", lumbra::temp2, lumbra::temp2Size };
 
-const EmbeddedFile* const allFiles[] { &background, &greyCap, &redCap, &lampStrip, &typeface, &aboutPicture };
+// The same pictures at two and three times the pixels.
+const EmbeddedFile editorBackground2x { "editor-background-2x.png", lumbra::resource_editor_background_2x_png, lumbra::resource_editor_background_2x_pngSize };
+const EmbeddedFile faderCapGrey2x { "fader-cap-grey-2x.png", lumbra::resource_fader_cap_grey_2x_png, lumbra::resource_fader_cap_grey_2x_pngSize };
+const EmbeddedFile faderCapRed2x { "fader-cap-red-2x.png", lumbra::resource_fader_cap_red_2x_png, lumbra::resource_fader_cap_red_2x_pngSize };
+const EmbeddedFile lampStrip2x { "lamp-strip-2x.png", lumbra::resource_lamp_strip_2x_png, lumbra::resource_lamp_strip_2x_pngSize };
+const EmbeddedFile about2x { "about-2x.png", lumbra::resource_about_2x_png, lumbra::resource_about_2x_pngSize };
+const EmbeddedFile editorBackground3x { "editor-background-3x.png", lumbra::resource_editor_background_3x_png, lumbra::resource_editor_background_3x_pngSize };
+const EmbeddedFile faderCapGrey3x { "fader-cap-grey-3x.png", lumbra::resource_fader_cap_grey_3x_png, lumbra::resource_fader_cap_grey_3x_pngSize };
+const EmbeddedFile faderCapRed3x { "fader-cap-red-3x.png", lumbra::resource_fader_cap_red_3x_png, lumbra::resource_fader_cap_red_3x_pngSize };
+const EmbeddedFile lampStrip3x { "lamp-strip-3x.png", lumbra::resource_lamp_strip_3x_png, lumbra::resource_lamp_strip_3x_pngSize };
+const EmbeddedFile about3x { "about-3x.png", lumbra::resource_about_3x_png, lumbra::resource_about_3x_pngSize };
+
+const EmbeddedFile* const allFiles[] { &background, &greyCap, &redCap, &lampStrip, &typeface, &aboutPicture,
+                                       &editorBackground2x, &faderCapGrey2x, &faderCapRed2x, &lampStrip2x, &about2x,
+                                       &editorBackground3x, &faderCapGrey3x, &faderCapRed3x, &lampStrip3x, &about3x };
 
 juce::Image decode (const EmbeddedFile& file)
 {
@@ -110,6 +124,16 @@ TEST (EmbeddedImages, AreEightBitRgbaPngsOfTheirLayoutSize)
         { redCap, 70, 51 },
         { lampStrip, 34, 38 },
         { aboutPicture, 586, 362 },
+        { editorBackground2x, 1176, 726 },
+        { faderCapGrey2x, 140, 102 },
+        { faderCapRed2x, 140, 102 },
+        { lampStrip2x, 68, 76 },
+        { about2x, 1172, 724 },
+        { editorBackground3x, 1764, 1089 },
+        { faderCapGrey3x, 210, 153 },
+        { faderCapRed3x, 210, 153 },
+        { lampStrip3x, 102, 114 },
+        { about3x, 1758, 1086 },
     };
 
     for (auto& shape : shapes)
@@ -128,6 +152,9 @@ TEST (EmbeddedImages, PanelAndAboutPictureCoverTheWindowWithoutHoles)
 {
     EXPECT_TRUE (isOpaqueEverywhere (decode (background)));
     EXPECT_TRUE (isOpaqueEverywhere (decode (aboutPicture)));
+
+    for (const auto* file : { &editorBackground2x, &editorBackground3x, &about2x, &about3x })
+        EXPECT_TRUE (isOpaqueEverywhere (decode (*file))) << file->fileName;
 }
 
 TEST (EmbeddedImages, LampStripShowsTheDarkLampAboveTheLitRedLamp)

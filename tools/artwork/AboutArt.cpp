@@ -337,10 +337,11 @@ namespace
     }
 } // namespace
 
-juce::Image drawAboutImage (const ArtworkFonts& fonts)
+juce::Image drawAboutImage (const ArtworkFonts& fonts, int scale)
 {
-    juce::Image about (juce::Image::ARGB, layout::aboutWidth, layout::aboutHeight, true);
+    juce::Image about (juce::Image::ARGB, layout::aboutWidth * scale, layout::aboutHeight * scale, true);
     juce::Graphics g (about);
+    drawAtScale (g, scale);
 
     drawBackdrop (g);
     drawHeading (g, fonts);

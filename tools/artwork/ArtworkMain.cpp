@@ -1,4 +1,4 @@
-/*  Draws the editor's images and builds its typeface, and writes them as the
+/*  Draws the editor's images (at 1x, 2x and 3x) and builds its typeface, and writes them as the
     files that the resources library embeds; draws the stand-alone
     application's icon into icons/ beside them, in every size it is
     installed in:
@@ -95,12 +95,28 @@ namespace
 
         const auto out = [&] (const char* name) { return outputDirectory.getChildFile (name); };
 
-        return writePng (out ("editor-background.png"), drawBackground (fonts))
-            && writePng (out ("fader-cap-grey.png"), drawFaderCap (CapFinish::grey))
-            && writePng (out ("fader-cap-red.png"), drawFaderCap (CapFinish::red))
-            && writePng (out ("lamp-strip.png"), drawLampStrip())
-            && writePng (out ("about.png"), drawAboutImage (fonts))
-            && writeTypeface (out ("editor-typeface.zlib"),
+        if (! (writePng (out ("editor-background.png"), drawBackground (fonts))
+               && writePng (out ("fader-cap-grey.png"), drawFaderCap (CapFinish::grey))
+               && writePng (out ("fader-cap-red.png"), drawFaderCap (CapFinish::red))
+               && writePng (out ("lamp-strip.png"), drawLampStrip())
+               && writePng (out ("about.png"), drawAboutImage (fonts))))
+            return false;
+
+        // The same images at two and three times the pixels, for displays
+        // that show the editor at 125 % and more: <name>-2x.png, <name>-3x.png.
+        for (const int scale : { 2, 3 })
+        {
+            const auto scaled = [&] (const char* name) { return out ((juce::String (name) + "-" + juce::String (scale) + "x.png").toRawUTF8()); };
+
+            if (! (writePng (scaled ("editor-background"), drawBackground (fonts, scale))
+                   && writePng (scaled ("fader-cap-grey"), drawFaderCap (CapFinish::grey, scale))
+                   && writePng (scaled ("fader-cap-red"), drawFaderCap (CapFinish::red, scale))
+                   && writePng (scaled ("lamp-strip"), drawLampStrip (scale))
+                   && writePng (scaled ("about"), drawAboutImage (fonts, scale))))
+                return false;
+        }
+
+        return writeTypeface (out ("editor-typeface.zlib"),
                               fontDirectory.getChildFile (ArtworkFonts::regularFileName))
             && writeApplicationIcons (outputDirectory);
     }

@@ -45,4 +45,10 @@ juce::Font ArtworkFonts::caption (float height) const
     return bold (height).withHorizontalScale (0.86f).withExtraKerningFactor (0.08f);
 }
 
+void drawAtScale (juce::Graphics& g, int scale)
+{
+    if (scale != 1)
+        g.addTransform (juce::AffineTransform::scale ((float) scale));
+}
+
 } // namespace lumbra::artwork

@@ -58,4 +58,9 @@ private:
 /** Reads a TrueType file into a typeface without looking at the system's fonts. */
 juce::Typeface::Ptr loadTypefaceFromFile (const juce::File& fontFile);
 
+/** Makes `g`, drawing into an image `scale` times the size of its design,
+    take the design's own units.  At scale 1 the context is left untouched,
+    so the 1x images stay exactly as they have always been drawn. */
+void drawAtScale (juce::Graphics& g, int scale);
+
 } // namespace lumbra::artwork

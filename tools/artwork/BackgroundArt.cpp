@@ -200,10 +200,11 @@ namespace
     }
 } // namespace
 
-juce::Image drawBackground (const ArtworkFonts& fonts)
+juce::Image drawBackground (const ArtworkFonts& fonts, int scale)
 {
-    juce::Image background (juce::Image::ARGB, editorWidth, editorHeight, true);
+    juce::Image background (juce::Image::ARGB, editorWidth * scale, editorHeight * scale, true);
     juce::Graphics g (background);
+    drawAtScale (g, scale);
 
     drawPanel (g);
     drawSections (g, fonts);

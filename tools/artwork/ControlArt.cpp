@@ -118,10 +118,11 @@ namespace
     }
 } // namespace
 
-juce::Image drawFaderCap (CapFinish finish)
+juce::Image drawFaderCap (CapFinish finish, int scale)
 {
-    juce::Image cap (juce::Image::ARGB, layout::capWidth, layout::capHeight, true);
+    juce::Image cap (juce::Image::ARGB, layout::capWidth * scale, layout::capHeight * scale, true);
     juce::Graphics g (cap);
+    drawAtScale (g, scale);
 
     const auto colours = coloursFor (finish);
     const auto body = capBody();
@@ -145,11 +146,12 @@ juce::Image drawFaderCap (CapFinish finish)
     return cap;
 }
 
-juce::Image drawLampStrip()
+juce::Image drawLampStrip (int scale)
 {
     using namespace layout;
-    juce::Image strip (juce::Image::ARGB, lampWidth, lampStripHeight, true);
+    juce::Image strip (juce::Image::ARGB, lampWidth * scale, lampStripHeight * scale, true);
     juce::Graphics g (strip);
+    drawAtScale (g, scale);
 
     drawLamp (g, { 0, 0, lampWidth, lampFrameHeight }, false);
     drawLamp (g, { 0, lampFrameHeight, lampWidth, lampFrameHeight }, true);

@@ -13,10 +13,12 @@ enum class CapFinish
 
 /** A fader cap, 70 x 51: a rounded handle lying across the slot with a
     centre line on the row that marks the value; transparent around it. */
-juce::Image drawFaderCap (CapFinish finish);
+juce::Image drawFaderCap (CapFinish finish, int scale = 1);
 
 /** The lamp strip, 34 x 38: the dark lamp in the top frame, the lit red
-    lamp in the bottom frame, each 34 x 19. */
-juce::Image drawLampStrip();
+    lamp in the bottom frame, each 34 x 19.
+
+    Both draw at `scale` times the pixels when asked (the same design). */
+juce::Image drawLampStrip (int scale = 1);
 
 } // namespace lumbra::artwork
