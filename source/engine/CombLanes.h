@@ -54,7 +54,7 @@ public:
         before; then the stretches are single samples. */
     static constexpr int maxBlock = 64;
 
-    template <typename Gather, typename Consumer>
+    template <typename Isa, typename Consumer>
     [[gnu::always_inline]] void processBlock (const float* inputLeft, const float* inputRight,
                                               ModulatorLanes& delayMods, ModulatorLanes& dampMods,
                                               float depthBase, float feedback, float dampingBase,
@@ -62,46 +62,51 @@ public:
     {
         lanes::Int wholes[maxBlock];
         lanes::Float etas[maxBlock], gains[maxBlock];
-        lanes::Int shortest = length;
-        lanes::Int wholeLength {};
+        lanes::Float shortest = longest;
+        lanes::Float nearestToLength = lanes::splat (-1.0f);
 
         for (int i = 0; i < n; ++i)
         {
             const lanes::Float damping = dampMods.tickNoise() * dampingBase;
             const lanes::Float amount = delayMods.tickTriangle() * 0.028f + depthBase;
 
+            // DelayTime's hold to [1, length] (a NaN as 1), as MAXPS and MINPS.
             lanes::Float delay = lengthMinusTwo * amount + 1.0f;
-            delay = lanes::select (delay >= 1.0f, delay, lanes::splat (1.0f));
-            delay = lanes::select (delay > longest, longest, delay);
+            delay = Isa::maximum (delay, lanes::splat (1.0f));
+            delay = Isa::minimum (delay, longest);
 
             const lanes::Int whole = lanes::toInt (delay);
             wholes[i] = whole;
             etas[i] = 1.0f - (delay - lanes::toFloat (whole));
             gains[i] = damping * dampingScale;
-            shortest = lanes::select (whole < shortest, whole, shortest);
-            wholeLength |= (whole >= length);
+
+            // The shortest delay floors to the shortest whole delay; a delay
+            // of the whole length is one that equals it.
+            shortest = Isa::minimum (delay, shortest);
+            nearestToLength = Isa::maximum (delay - longest, nearestToLength);
         }
 
-        const int stretch = lanes::any (wholeLength) ? 1 : lanes::smallest (shortest);
+        const int stretch = lanes::any (nearestToLength >= 0.0f) ? 1 : lanes::smallest (lanes::toInt (shortest));
 
-        for (int start = 0; start < n; start += stretch)
+        for (int start = 0; start < n;)
         {
-            const int end = start + stretch < n ? start + stretch : n;
+            // A stretch also ends where a lane's write index wraps, so that
+            // the write positions inside it are plain offsets.
+            const int end = stretchEnd (start, start + stretch < n ? start + stretch : n);
             lanes::Float written[maxBlock];
 
             for (int i = start; i < end; ++i)
             {
                 // The write position of this sample, as process() would have it.
-                const lanes::Int write = writeIndex + (i - start);
-                const lanes::Int position = write - (length & (write >= length));
+                const lanes::Int position = writeIndex + (i - start);
 
                 lanes::Int read = position - wholes[i];
                 read = lanes::addWhere (read < 0, read, length);
                 const lanes::Int previous = lanes::addWhere (read <= 0, read - 1, length);
                 readIndex = read;
 
-                const lanes::Float atRead = Gather::load (memory.data(), offset + read);
-                const lanes::Float atPrevious = Gather::load (memory.data(), offset + previous);
+                const lanes::Float atRead = Isa::load (memory.data(), offset + read);
+                const lanes::Float atPrevious = Isa::load (memory.data(), offset + previous);
 
                 const lanes::Float eta = etas[i];
                 const lanes::Float y = atRead * eta + atPrevious - eta * interpolationState;
@@ -117,6 +122,7 @@ public:
             }
 
             storeWritten (written, end - start);
+            start = end;
         }
     }
 
@@ -128,6 +134,13 @@ public:
     float getDampingState (int lane) const noexcept { return dampingState[lane]; }
 
 private:
+    /** end, or the first sample before it at which some lane's write index
+        would reach its length. */
+    [[gnu::always_inline]] int stretchEnd (int start, int end) const noexcept
+    {
+        return start + lanes::smallest (lanes::select (length - writeIndex < end - start, length - writeIndex, lanes::splat (end - start)));
+    }
+
     /** Writes count samples per lane from the write positions on, and
         advances them. */
     [[gnu::always_inline]] void storeWritten (const lanes::Float* written, int count) noexcept

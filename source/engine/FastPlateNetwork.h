@@ -65,10 +65,10 @@ public:
         the input stage (pre-delays and equalisers) for all of them, then the
         comb lines, then the all-passes with the feedback, which alone must
         go one sample after the other.  The parameter fields are read once.
-        Gather reads the comb lanes (lanes::LaneByLaneGather or
-        lanes::Avx2Gather).
+        Isa is the comb lanes' instruction-set form (lanes::BaselineLanes
+        or lanes::Avx2Lanes).
         The same bits as n calls of process(). */
-    template <typename Gather>
+    template <typename Isa>
     [[gnu::always_inline]] void processChunk (const float* inL, const float* inR, float* wetL, float* wetR, int n) noexcept
     {
         float netL[maxChunk], netR[maxChunk];
@@ -92,7 +92,7 @@ public:
         // The comb lines and the feedback loop in one loop: the loop's chain
         // of dependent operations leaves room for the comb lanes' work.
         SeriesLoop series (a, previousOutput);
-        s.combs.processBlock<Gather> (netL, netR, s.combDelayMods, s.combDampMods, depthBase, feedback, dampingBase, n,
+        s.combs.processBlock<Isa> (netL, netR, s.combDelayMods, s.combDampMods, depthBase, feedback, dampingBase, n,
                                       [&] (int i, lanes::Float y) { series.step (y, branchL[i], branchR[i], wetL[i], wetR[i]); });
         series.finish (a, previousOutput);
     }

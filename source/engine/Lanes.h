@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include <immintrin.h>
 
@@ -44,16 +45,21 @@ LUMBRA_LANE_INLINE Float select (Int mask, Float a, Float b) noexcept
 /** index + length in the lanes where the mask is set. */
 LUMBRA_LANE_INLINE Int addWhere (Int mask, Int index, Int length) noexcept { return index + (mask & length); }
 
+/** Whether any lane of a comparison mask is set: the two halves ORed and
+    their sign bits gathered by MOVMSKPS (SSE), on either instruction set. */
 LUMBRA_LANE_INLINE bool any (Int mask) noexcept
 {
-    Int folded = mask;
-    std::int32_t result = 0;
-
-    for (int lane = 0; lane < count; ++lane)
-        result |= folded[lane];
-
-    return result != 0;
+    typedef std::int32_t Half __attribute__ ((vector_size (16)));
+    Half low, high;
+    std::memcpy (&low, &mask, sizeof (low));
+    std::memcpy (&high, reinterpret_cast<const char*> (&mask) + sizeof (low), sizeof (high));
+    return _mm_movemask_ps ((__m128) (low | high)) != 0;
 }
+
+/** Lane-wise a > b ? a : b and a < b ? a : b, which give b where a is
+    NaN: what MAXPS and MINPS compute. */
+LUMBRA_LANE_INLINE Float maximum (Float a, Float b) noexcept { return a > b ? a : b; }
+LUMBRA_LANE_INLINE Float minimum (Float a, Float b) noexcept { return a < b ? a : b; }
 
 /** The smallest lane. */
 LUMBRA_LANE_INLINE std::int32_t smallest (Int value) noexcept
@@ -66,30 +72,58 @@ LUMBRA_LANE_INLINE std::int32_t smallest (Int value) noexcept
     return result;
 }
 
-/** Reads base[index] in every lane: one load per lane on the baseline. */
-struct LaneByLaneGather
+/** The lane operations whose best form depends on the instruction set,
+    for the generic code to be built with: lane by lane and in SSE halves
+    on the baseline, ... */
+struct BaselineLanes
 {
+    /** base[index] in every lane. */
     LUMBRA_LANE_INLINE static Float load (const float* base, Int index) noexcept
     {
         // The indexes go out through one store and the loaded values come
-        // back in registers: filling a vector lane by lane in memory and
-        // loading it whole would stall on the baseline.
+        // back in registers.
         const Int at = index;
         return Float { base[at[0]], base[at[1]], base[at[2]], base[at[3]],
                        base[at[4]], base[at[5]], base[at[6]], base[at[7]] };
     }
+
+    LUMBRA_LANE_INLINE static Float maximum (Float a, Float b) noexcept { return inHalves<true> (a, b); }
+    LUMBRA_LANE_INLINE static Float minimum (Float a, Float b) noexcept { return inHalves<false> (a, b); }
+
+private:
+    /** MAXPS or MINPS on each SSE half: the compiler lowers the generic
+        form to a compare and three bit operations per half here. */
+    template <bool larger>
+    LUMBRA_LANE_INLINE static Float inHalves (Float a, Float b) noexcept
+    {
+        __m128 a0, a1, b0, b1;
+        std::memcpy (&a0, &a, sizeof (a0));
+        std::memcpy (&a1, reinterpret_cast<const char*> (&a) + sizeof (a0), sizeof (a1));
+        std::memcpy (&b0, &b, sizeof (b0));
+        std::memcpy (&b1, reinterpret_cast<const char*> (&b) + sizeof (b0), sizeof (b1));
+        const __m128 r0 = larger ? _mm_max_ps (a0, b0) : _mm_min_ps (a0, b0);
+        const __m128 r1 = larger ? _mm_max_ps (a1, b1) : _mm_min_ps (a1, b1);
+        Float result;
+        std::memcpy (&result, &r0, sizeof (r0));
+        std::memcpy (reinterpret_cast<char*> (&result) + sizeof (r0), &r1, sizeof (r1));
+        return result;
+    }
 };
 
-/** The same with AVX2's gather instruction.  Built for AVX2 and called
-    only from code built for AVX2, where the compiler inlines it (it may
-    not be forced: the generic code it is written into is not AVX2 code
-    until it has been inlined into the AVX2 loop). */
-struct Avx2Gather
+/** ... and with AVX2's gather instruction and whole-register MAXPS/MINPS.
+    The gather is built for AVX2 and called only from code built for AVX2,
+    where the compiler inlines it (it may not be forced: the generic code
+    it is written into is not AVX2 code until it has been inlined into the
+    AVX2 loop). */
+struct Avx2Lanes
 {
     __attribute__ ((target ("avx2"))) static inline Float load (const float* base, Int index) noexcept
     {
         return (Float) _mm256_i32gather_ps (base, (__m256i) index, sizeof (float));
     }
+
+    LUMBRA_LANE_INLINE static Float maximum (Float a, Float b) noexcept { return lanes::maximum (a, b); }
+    LUMBRA_LANE_INLINE static Float minimum (Float a, Float b) noexcept { return lanes::minimum (a, b); }
 };
 
 /** Truncation toward zero, like a scalar float-to-int cast. */

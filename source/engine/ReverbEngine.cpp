@@ -40,7 +40,7 @@ namespace
     /** process() for n pairs (at most maxChunk), stage by stage, with the
         fields read once.  With oneChannel, left and right are one location
         per sample, exactly as process() treats it. */
-    template <bool oneChannel, typename Gather>
+    template <bool oneChannel, typename Isa>
     [[gnu::always_inline]] inline void processChunk (FastEngine& e, float* left, float* right, int n) noexcept
     {
         if (! (e.power.load (std::memory_order_relaxed) > 0.0f))
@@ -66,7 +66,7 @@ namespace
         }
 
         float wetL[maxChunk], wetR[maxChunk];
-        e.plate.processChunk<Gather> (inL, inR, wetL, wetR, n);
+        e.plate.processChunk<Isa> (inL, inR, wetL, wetR, n);
 
         const float target = e.currentDryTarget();
         const float width = e.stereoWidth.load (std::memory_order_relaxed);
@@ -104,7 +104,7 @@ namespace
         }
     }
 
-    template <bool oneChannel, typename Gather>
+    template <bool oneChannel, typename Isa>
     [[gnu::always_inline]] inline void blockLoop (FastEngine& engine, float* left, float* right, int numSamples) noexcept
     {
         if (! engine.isInitialized())
@@ -113,21 +113,21 @@ namespace
         for (int start = 0; start < numSamples; start += maxChunk)
         {
             const int n = numSamples - start < maxChunk ? numSamples - start : maxChunk;
-            processChunk<oneChannel, Gather> (engine, left + start, oneChannel ? left + start : right + start, n);
+            processChunk<oneChannel, Isa> (engine, left + start, oneChannel ? left + start : right + start, n);
         }
     }
 
-    using lanes::Avx2Gather;
-    using lanes::LaneByLaneGather;
+    using lanes::Avx2Lanes;
+    using lanes::BaselineLanes;
 
-    void stereoBaseline (FastEngine& e, float* l, float* r, int n) noexcept { blockLoop<false, LaneByLaneGather> (e, l, r, n); }
-    void monoBaseline (FastEngine& e, float* m, int n) noexcept { blockLoop<true, LaneByLaneGather> (e, m, m, n); }
-
-    __attribute__ ((target ("avx2")))
-    void stereoAvx2 (FastEngine& e, float* l, float* r, int n) noexcept { blockLoop<false, Avx2Gather> (e, l, r, n); }
+    void stereoBaseline (FastEngine& e, float* l, float* r, int n) noexcept { blockLoop<false, BaselineLanes> (e, l, r, n); }
+    void monoBaseline (FastEngine& e, float* m, int n) noexcept { blockLoop<true, BaselineLanes> (e, m, m, n); }
 
     __attribute__ ((target ("avx2")))
-    void monoAvx2 (FastEngine& e, float* m, int n) noexcept { blockLoop<true, Avx2Gather> (e, m, m, n); }
+    void stereoAvx2 (FastEngine& e, float* l, float* r, int n) noexcept { blockLoop<false, Avx2Lanes> (e, l, r, n); }
+
+    __attribute__ ((target ("avx2")))
+    void monoAvx2 (FastEngine& e, float* m, int n) noexcept { blockLoop<true, Avx2Lanes> (e, m, m, n); }
 
     bool processorHasAvx2() noexcept
     {
