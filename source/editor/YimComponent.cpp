@@ -4,6 +4,8 @@
 #include <LogScaled.h>
 #include <YimCore.h>
 
+#include "EditorPreferences.h"
+
 #include <cmath>
 
 // The plug-in's version, as the plug-in clients report it to hosts; it comes
@@ -152,6 +154,10 @@ YimComponent::YimComponent (YimCore* ownerFilter)
 
     setSize (background.getWidth(), background.getHeight());
 
+    preferencesFile = editorPreferences::defaultFile();
+    userScalePercent = editorPreferences::readScalePercent (preferencesFile);
+    applyScale();
+
     getCore().addChangeListener (this);
 
     getCore().takeChangeForEditor();
@@ -223,6 +229,61 @@ std::unique_ptr<ImageToggleButton> YimComponent::addNormalButton (juce::Componen
 }
 
 //==============================================================================
+void YimComponent::setScaleFactor (float newScale)
+{
+    hostScale = newScale > 0.0f && std::isfinite (newScale) ? newScale : 1.0f;
+    applyScale();
+}
+
+void YimComponent::applyScale()
+{
+    juce::AudioProcessorEditor::setScaleFactor (hostScale * (float) userScalePercent / 100.0f);
+}
+
+void YimComponent::mouseDown (const juce::MouseEvent& e)
+{
+    if (! e.mods.isPopupMenu())
+        return;
+
+    juce::Component::SafePointer<YimComponent> editor (this);
+
+    createScaleMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this)
+                                                               .withMousePosition(),
+                                     [editor] (int chosen)
+                                     {
+                                         if (editor != nullptr && chosen != 0)
+                                             editor->chooseScale (chosen);
+                                     });
+}
+
+juce::PopupMenu YimComponent::createScaleMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("Editor size");
+
+    for (const int percent : editorPreferences::scaleChoices)
+        menu.addItem (percent, juce::String (percent) + " %", true, percent == userScalePercent);
+
+    return menu;
+}
+
+void YimComponent::chooseScale (int percent)
+{
+    if (! editorPreferences::isScaleChoice (percent) || percent == userScalePercent)
+        return;
+
+    userScalePercent = percent;
+    editorPreferences::writeScalePercent (preferencesFile, percent);
+    applyScale();
+
+    // A new transform reaches the VST3 client as a change of the editor's
+    // bounds, but the LV2 client and the stand-alone window hear only of
+    // resizes: one pixel there and back tells them too.
+    const auto size = getBounds();
+    setSize (size.getWidth(), size.getHeight() + 1);
+    setSize (size.getWidth(), size.getHeight());
+}
+
 void YimComponent::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (fillColour));

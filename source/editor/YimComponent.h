@@ -35,6 +35,13 @@ class YimCore;
     The read-out, once a fader has shown its value there, follows that
     parameter's value as the controls do.
 
+    Size.  The editor keeps its design size in logical units and is shown
+    at the host's scale factor (VST3 content scale, LV2 ui:scaleFactor,
+    handed in through setScaleFactor) times the user's own choice of 100,
+    125, 150, 200 or 300 %, which a right-click on the panel offers and the
+    user's preferences file keeps (see EditorPreferences.h); the pictures
+    are drawn at the resolution that suits the result.
+
     Each fader and lamp carries its parameter index in its properties under
     "index"; the listener callbacks find the parameter through it.
 
@@ -73,6 +80,24 @@ public:
     void sliderDragStarted (juce::Slider* slider) override;
     void sliderDragEnded (juce::Slider* slider) override;
 
+    /** The host's scale factor: kept, and applied times the user's choice. */
+    void setScaleFactor (float newScale) override;
+
+    /** A right-click on the panel offers the editor sizes. */
+    void mouseDown (const juce::MouseEvent& e) override;
+
+    /** The sizes the panel's menu offers, the current one ticked; each
+        item's id is its percentage. */
+    juce::PopupMenu createScaleMenu() const;
+
+    /** The user chose an editor size: kept in the preferences file and
+        applied; the host is told the editor's new size.  Anything that is
+        not one of the offered sizes is ignored. */
+    void chooseScale (int percent);
+
+    float getHostScale() const noexcept        { return hostScale; }
+    int getUserScalePercent() const noexcept   { return userScalePercent; }
+
     /** Creates, configures, binds and adds one fader. */
     std::unique_ptr<ImageSlider> addSlider (juce::Component* parent, int x, int y, YimCore* processor,
                                             const ScaledImage& capImage, int parameterIndex);
@@ -97,10 +122,17 @@ public:
 
 private:
     YimCore& getCore() const noexcept;
+
+    /** Sets the transform to the host's factor times the user's choice. */
+    void applyScale();
     void showReadout (juce::Slider* slider);
 
     /** The fader whose value the read-out shows; none until one moves. */
     juce::Slider* readoutSlider = nullptr;
+
+    juce::File preferencesFile;
+    float hostScale = 1.0f;
+    int userScalePercent = 100;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (YimComponent)
 };

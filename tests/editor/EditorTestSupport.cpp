@@ -1,5 +1,7 @@
 #include "EditorTestSupport.h"
 
+#include <cstdlib>
+
 namespace lumbra::test
 {
 
@@ -12,6 +14,33 @@ namespace
 } // namespace
 
 //==============================================================================
+namespace
+{
+    /** Keeps the editor tests away from the user's own preferences: every
+        editor in this process reads and writes them in a folder of its own. */
+    class PreferencesFolder  : public ::testing::Environment
+    {
+    public:
+        void SetUp() override
+        {
+            folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                         .getNonexistentChildFile ("lumbra-editor-config", {}, false);
+            folder.createDirectory();
+            ::setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
+        }
+
+        void TearDown() override
+        {
+            folder.deleteRecursively();
+        }
+
+    private:
+        juce::File folder;
+    };
+
+    [[maybe_unused]] auto* const preferencesFolder = ::testing::AddGlobalTestEnvironment (new PreferencesFolder());
+} // namespace
+
 EditorSession::EditorSession()
     : processor (std::make_unique<YimCore>())
 {

@@ -1,7 +1,12 @@
 #include "EditorTestSupport.h"
 
 #include <EmbeddedResources.h>
+#include <EditorPreferences.h>
 #include <ScaledImage.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
 
 namespace lumbra::test
 {
@@ -136,6 +141,215 @@ TEST (ScaledEditor, AtTwoAndThreeTimesThePanelIsTheLargerPicturePixelForPixel)
         EXPECT_TRUE (regionMatches (snapshot, juce::Rectangle<int> (0, 0, 18, 18) * c.scale, panel, { 0, 0 }));
         EXPECT_TRUE (regionMatches (snapshot, juce::Rectangle<int> (250, 2, 80, 20) * c.scale, panel, juce::Point<int> (250, 2) * c.scale));
     }
+}
+
+//==============================================================================
+struct PreferencesCase
+{
+    const char* what;
+    const char* contents;   // nullptr: no file
+    int percent;
+};
+
+TEST (EditorPreferences, ReadsOnlyAnOfferedSizeAndOtherwise100)
+{
+    const PreferencesCase cases[] {
+        { "no file", nullptr, 100 },
+        { "150", "scale=150\n", 150 },
+        { "300 among other lines", "# mine\nwidth=9\nscale=300\n", 300 },
+        { "spaces around the line", "  scale=125  \n", 125 },
+        { "a size not offered", "scale=175\n", 100 },
+        { "a negative size", "scale=-200\n", 100 },
+        { "not a number", "scale=big\n", 100 },
+        { "digits beyond an offered size", "scale=2000\n", 100 },
+        { "an empty file", "", 100 },
+        { "binary junk", "\x01\x02\xff\xfe", 100 },
+    };
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("lumbra-preferences", {}, false);
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("editor.settings");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        file.deleteFile();
+
+        if (c.contents != nullptr)
+        {
+            ASSERT_TRUE (file.replaceWithData (c.contents, std::strlen (c.contents)));
+        }
+
+        EXPECT_EQ (editorPreferences::readScalePercent (file), c.percent);
+    }
+
+    folder.deleteRecursively();
+}
+
+TEST (EditorPreferences, WritesAnOfferedSizeAndRefusesAnyOther)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("lumbra-preferences", {}, false);
+    const auto file = folder.getChildFile ("deeper/editor.settings");
+
+    for (const int percent : editorPreferences::scaleChoices)
+    {
+        EXPECT_TRUE (editorPreferences::writeScalePercent (file, percent));
+        EXPECT_EQ (editorPreferences::readScalePercent (file), percent);
+    }
+
+    EXPECT_EQ (file.loadFileAsString(), "scale=300\n");
+
+    for (const int notOffered : { 0, 99, 175, 400, -100 })
+        EXPECT_FALSE (editorPreferences::writeScalePercent (file, notOffered)) << notOffered;
+
+    EXPECT_EQ (file.loadFileAsString(), "scale=300\n");
+    folder.deleteRecursively();
+}
+
+TEST (EditorPreferences, LiveInTheUsersConfigurationFolder)
+{
+    const auto previous = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+    ::setenv ("XDG_CONFIG_HOME", "/somewhere/config", 1);
+    EXPECT_EQ (editorPreferences::defaultFile().getFullPathName(), "/somewhere/config/YIM-Lumbra-Editor.settings");
+
+    // A relative folder would depend on the host's working folder.
+    ::setenv ("XDG_CONFIG_HOME", "relative/config", 1);
+    EXPECT_EQ (editorPreferences::defaultFile(), home.getChildFile (".config/YIM-Lumbra-Editor.settings"));
+
+    ::unsetenv ("XDG_CONFIG_HOME");
+    EXPECT_EQ (editorPreferences::defaultFile(), home.getChildFile (".config/YIM-Lumbra-Editor.settings"));
+
+    ::setenv ("XDG_CONFIG_HOME", previous.toRawUTF8(), 1);
+}
+
+//==============================================================================
+/** A parent standing in for a plug-in client's window: it hears what the
+    editor tells about its bounds. */
+struct HostWindow  : public juce::Component,
+                     private juce::ComponentListener
+{
+    explicit HostWindow (juce::Component& editorToHold) : editor (editorToHold)
+    {
+        addAndMakeVisible (editor);
+        editor.addComponentListener (this);
+    }
+
+    ~HostWindow() override
+    {
+        editor.removeComponentListener (this);
+        removeChildComponent (&editor);
+    }
+
+    void childBoundsChanged (juce::Component*) override            { ++boundsChanges; }
+    void componentMovedOrResized (juce::Component&, bool, bool wasResized) override  { resizes += wasResized ? 1 : 0; }
+
+    juce::Rectangle<int> editorArea() const   { return editor.getBoundsInParent(); }
+
+    juce::Component& editor;
+    int boundsChanges = 0;
+    int resizes = 0;
+};
+
+juce::MemoryBlock stateOf (YimCore& processor)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    return state;
+}
+
+TEST (ScaledEditor, TheUsersSizeIsKeptAsAPreferenceAndToldToTheHost)
+{
+    EditorSession session;
+    auto& editor = *session.editor;
+    auto& processor = *session.processor;
+    HostWindow window (editor);
+    const auto stateBefore = stateOf (processor);
+    HostRecorder host (processor);
+
+    EXPECT_EQ (editor.getUserScalePercent(), 100);
+    EXPECT_EQ (window.editorArea(), juce::Rectangle<int> (0, 0, 588, 363));
+
+    editor.chooseScale (200);
+
+    EXPECT_EQ (editor.getUserScalePercent(), 200);
+    EXPECT_EQ (editor.getLocalBounds(), juce::Rectangle<int> (0, 0, 588, 363));   // layout and hit areas unchanged
+    EXPECT_EQ (window.editorArea(), juce::Rectangle<int> (0, 0, 1176, 726));
+    EXPECT_GT (window.boundsChanges, 0);
+    EXPECT_GT (window.resizes, 0);
+
+    // A preference, not part of the project: the state and the parameters
+    // stay as they were, and the next editor opens at the same size.
+    EXPECT_EQ (editorPreferences::readScalePercent (editorPreferences::defaultFile()), 200);
+    EXPECT_TRUE (stateOf (processor) == stateBefore);
+    EXPECT_TRUE (host.events.empty());
+
+    session.closeEditor();
+    session.openEditor();
+    EXPECT_EQ (session.editor->getUserScalePercent(), 200);
+    EXPECT_EQ (session.editor->getTransform(), juce::AffineTransform::scale (2.0f));
+
+    session.editor->chooseScale (100);
+    EXPECT_TRUE (session.editor->getTransform().isIdentity());
+    EXPECT_EQ (editorPreferences::readScalePercent (editorPreferences::defaultFile()), 100);
+}
+
+TEST (ScaledEditor, TheHostsFactorTimesTheUsersChoiceGivesTheSize)
+{
+    EditorSession session;
+    auto& editor = *session.editor;
+    HostWindow window (editor);
+
+    editor.setScaleFactor (1.5f);   // as the VST3 and LV2 clients pass a host's factor
+    EXPECT_EQ (window.editorArea(), juce::Rectangle<int> (0, 0, 882, 545));
+
+    editor.chooseScale (200);
+    EXPECT_EQ (editor.getHostScale(), 1.5f);
+    EXPECT_EQ (editor.getTransform(), juce::AffineTransform::scale (3.0f));
+    EXPECT_EQ (window.editorArea(), juce::Rectangle<int> (0, 0, 1764, 1089));
+
+    // A factor no host should send leaves the user's choice alone.
+    editor.setScaleFactor (std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ (editor.getTransform(), juce::AffineTransform::scale (2.0f));
+
+    for (const int notOffered : { 0, 175, 1000 })
+        editor.chooseScale (notOffered);
+
+    EXPECT_EQ (editor.getUserScalePercent(), 200);
+    editor.chooseScale (100);
+}
+
+TEST (ScaledEditor, ThePanelsMenuOffersTheSizesWithTheCurrentOneTicked)
+{
+    EditorSession session;
+    auto& editor = *session.editor;
+    editor.chooseScale (150);
+
+    std::vector<std::pair<int, juce::String>> items;
+    std::vector<int> ticked;
+
+    const auto menu = editor.createScaleMenu();
+
+    for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
+    {
+        const auto& entry = item.getItem();
+
+        if (entry.itemID == 0)
+            continue;   // the heading
+
+        items.emplace_back (entry.itemID, entry.text);
+
+        if (entry.isTicked)
+            ticked.push_back (entry.itemID);
+    }
+
+    const std::vector<std::pair<int, juce::String>> expected {
+        { 100, "100 %" }, { 125, "125 %" }, { 150, "150 %" }, { 200, "200 %" }, { 300, "300 %" },
+    };
+    EXPECT_EQ (items, expected);
+    EXPECT_EQ (ticked, std::vector<int> { 150 });
+    editor.chooseScale (100);
 }
 
 } // namespace
