@@ -1,7 +1,6 @@
 #pragma once
 
 #include "DelayTime.h"
-#include "RandomModulator.h"
 
 #include <vector>
 
@@ -58,53 +57,17 @@ public:
         return y - g * v;
     }
 
-    /** processInverse() for n samples, with the amount the modulator gives
-        each sample.  output must not overlap input. */
-    [[gnu::always_inline]] void processInverseBlock (const float* input, RandomModulator& modulator, float gain,
-                                                     float* output, int n) noexcept
+    /** What a block loop that runs a left and a right section side by side
+        reads and moves on: the buffer, the write index and the reader. */
+    struct Cursor
     {
-        const float g = coefficient * gain;
-        runInterpolated (n, [&] (int) { return modulator.tickTriangle() * 0.005f + 0.995f; },
-                         [&] (int i, float y)
-                         {
-                             const float v = g * y - input[i];
-                             output[i] = y + g * v;
-                             return v;
-                         });
-    }
+        float* data;
+        int length;
+        int& writeIndex;
+        InterpolatedRead& reader;
+    };
 
-    /** processInterpolated() for n samples at one amount, so at one delay:
-        the read and its partner move on with the write index. */
-    [[gnu::always_inline]] void processInterpolatedBlock (const float* input, float amount, float gain,
-                                                          float* output, int n) noexcept
-    {
-        const float g = coefficient * gain;
-        const DelayTime delay = DelayTime::forAmount (length, amount);
-        const float eta = 1.0f - delay.fraction;
-        float* const data = buffer.data();
-        int write = writeIndex;
-        int read = reader.readIndex, previous = reader.previousReadIndex;
-        float state = reader.interpolationState;
-
-        for (int i = 0; i < n; ++i)
-        {
-            read = wrapBack (write, delay.whole, length);
-            previous = previousSlot (read, length);
-
-            const float y = data[read] * eta + data[previous] - eta * state;
-            state = y;
-
-            const float v = input[i] + g * y;
-            output[i] = y - g * v;
-            data[write] = v;
-            write = advance (write, length);
-        }
-
-        writeIndex = write;
-        reader.readIndex = read;
-        reader.previousReadIndex = previous;
-        reader.interpolationState = state;
-    }
+    Cursor cursor() noexcept { return { buffer.data(), length, writeIndex, reader }; }
 
     /** The buffer and the series form's running index, for a block loop
         that keeps them in registers. */
@@ -119,36 +82,6 @@ public:
     float coefficient = 0.68f;
 
 private:
-    /** n steps of an interpolated form: each reads as InterpolatedRead::next()
-        at amountFor (i), and writes what step (i, y) returns. */
-    template <typename Amount, typename Step>
-    [[gnu::always_inline]] void runInterpolated (int n, Amount amountFor, Step step) noexcept
-    {
-        float* const data = buffer.data();
-        int write = writeIndex;
-        int read = reader.readIndex, previous = reader.previousReadIndex;
-        float state = reader.interpolationState;
-
-        for (int i = 0; i < n; ++i)
-        {
-            const DelayTime delay = DelayTime::forAmount (length, amountFor (i));
-            const float eta = 1.0f - delay.fraction;
-            read = wrapBack (write, delay.whole, length);
-            previous = previousSlot (read, length);
-
-            const float y = data[read] * eta + data[previous] - eta * state;
-            state = y;
-
-            data[write] = step (i, y);
-            write = advance (write, length);
-        }
-
-        writeIndex = write;
-        reader.readIndex = read;
-        reader.previousReadIndex = previous;
-        reader.interpolationState = state;
-    }
-
     void write (float value) noexcept
     {
         buffer[(size_t) writeIndex] = value;

@@ -83,17 +83,14 @@ public:
         // chunk first.
         auto& s = sections;
         auto& a = s.allpasses;
-        float inverse[maxChunk], branchL[maxChunk], branchR[maxChunk];
-        a.inverseAllpassLeft.processInverseBlock (netL, a.inverseModLeft, 0.68f, inverse, n);
-        a.branchAllpassLeft.processInterpolatedBlock (inverse, r, 0.68f, branchL, n);
-        a.inverseAllpassRight.processInverseBlock (netR, a.inverseModRight, 0.68f, inverse, n);
-        a.branchAllpassRight.processInterpolatedBlock (inverse, r, 0.68f, branchR, n);
+        float branchL[maxChunk], branchR[maxChunk];
+        runBranches (netL, netR, r, branchL, branchR, n);
 
         // The comb lines and the feedback loop in one loop: the loop's chain
         // of dependent operations leaves room for the comb lanes' work.
         SeriesLoop series (a, previousOutput);
         s.combs.processBlock<Isa> (netL, netR, s.combDelayMods, s.combDampMods, depthBase, feedback, dampingBase, n,
-                                      [&] (int i, lanes::Float y) { series.step (y, branchL[i], branchR[i], wetL[i], wetR[i]); });
+                                   FeedbackStep { series, branchL, branchR, wetL, wetR });
         series.finish (a, previousOutput);
     }
 
@@ -102,6 +99,114 @@ public:
     Sections sections;
 
 private:
+    /** A left and a right interpolated all-pass of one length side by side
+        in the lanes of one register: DelayTime, the wrap of the read index
+        and its partner, the interpolation, all as the scalar code does them
+        (a NaN amount lands on a delay of 1 there as here). */
+    struct PairedSection
+    {
+        AllpassDelay::Cursor left, right;
+        pairs::Int length, write;
+        pairs::Float lengthMinusTwo, longest, state;
+
+        [[gnu::always_inline]] PairedSection (AllpassDelay& l, AllpassDelay& r) noexcept
+            : left (l.cursor()), right (r.cursor()),
+              length { left.length, right.length, 1, 1 },
+              write { left.writeIndex, right.writeIndex, 0, 0 },
+              lengthMinusTwo (pairs::of ((float) (left.length - 2), (float) (right.length - 2))),
+              longest (pairs::of ((float) left.length, (float) right.length)),
+              state (pairs::of (left.reader.interpolationState, right.reader.interpolationState))
+        {
+        }
+
+        /** InterpolatedRead::next() in both lanes. */
+        [[gnu::always_inline]] pairs::Float read (pairs::Float amount) noexcept
+        {
+            pairs::Float delay = lengthMinusTwo * amount + 1.0f;
+            delay = (pairs::Float) _mm_max_ps ((__m128) delay, _mm_set1_ps (1.0f));
+            delay = (pairs::Float) _mm_min_ps ((__m128) delay, (__m128) longest);
+
+            const pairs::Int whole = __builtin_convertvector (delay, pairs::Int);
+            const pairs::Float eta = 1.0f - (delay - __builtin_convertvector (whole, pairs::Float));
+
+            pairs::Int at = write - whole;
+            at = at + ((at < 0) & length);
+            const pairs::Int partner = (at - 1) + ((at <= 0) & length);
+            readIndex = at;
+            previousIndex = partner;
+
+            const pairs::Float y = pairs::of (left.data[at[0]], right.data[at[1]]) * eta
+                                 + pairs::of (left.data[partner[0]], right.data[partner[1]])
+                                 - eta * state;
+            state = y;
+            return y;
+        }
+
+        [[gnu::always_inline]] void store (pairs::Float v) noexcept
+        {
+            left.data[write[0]] = v[0];
+            right.data[write[1]] = v[1];
+            write = write + 1;
+            write = write - ((write >= length) & length);
+        }
+
+        [[gnu::always_inline]] void finish() noexcept
+        {
+            left.writeIndex = write[0];
+            right.writeIndex = write[1];
+            left.reader.readIndex = readIndex[0];
+            right.reader.readIndex = readIndex[1];
+            left.reader.previousReadIndex = previousIndex[0];
+            right.reader.previousReadIndex = previousIndex[1];
+            left.reader.interpolationState = state[0];
+            right.reader.interpolationState = state[1];
+        }
+
+        pairs::Int readIndex {}, previousIndex {};
+    };
+
+    /** The modulated inverse all-pass and the branch all-pass behind it,
+        left and right side by side, over the chunk: what
+        PlateAllpasses::process() computes for the branch, times 0.4. */
+    [[gnu::always_inline]] void runBranches (const float* netL, const float* netR, float roomSize,
+                                             float* branchL, float* branchR, int n) noexcept
+    {
+        auto& a = sections.allpasses;
+        float amountsL[maxChunk], amountsR[maxChunk];
+
+        for (int i = 0; i < n; ++i)
+            amountsL[i] = a.inverseModLeft.tickTriangle() * 0.005f + 0.995f;
+
+        for (int i = 0; i < n; ++i)
+            amountsR[i] = a.inverseModRight.tickTriangle() * 0.005f + 0.995f;
+
+        PairedSection inverse (a.inverseAllpassLeft, a.inverseAllpassRight);
+        PairedSection branch (a.branchAllpassLeft, a.branchAllpassRight);
+        const pairs::Float gInverse = pairs::of (a.inverseAllpassLeft.coefficient * 0.68f, a.inverseAllpassRight.coefficient * 0.68f);
+        const pairs::Float gBranch = pairs::of (a.branchAllpassLeft.coefficient * 0.68f, a.branchAllpassRight.coefficient * 0.68f);
+        const pairs::Float amount = pairs::of (roomSize, roomSize);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const pairs::Float x = pairs::of (netL[i], netR[i]);
+            const pairs::Float yi = inverse.read (pairs::of (amountsL[i], amountsR[i]));
+            const pairs::Float vi = gInverse * yi - x;
+            inverse.store (vi);
+            const pairs::Float inv = yi + gInverse * vi;
+
+            const pairs::Float yb = branch.read (amount);
+            const pairs::Float vb = inv + gBranch * yb;
+            branch.store (vb);
+            const pairs::Float out = yb - gBranch * vb;
+
+            branchL[i] = out[0];
+            branchR[i] = out[1];
+        }
+
+        inverse.finish();
+        branch.finish();
+    }
+
     /** One series all-pass of each side, held in registers. */
     struct SeriesStage
     {
@@ -211,6 +316,24 @@ private:
             }
 
             return samples;
+        }
+    };
+
+    /** What the comb stage hands each sample to.  A named type rather than
+        a lambda, so that it can be forced inline: the lanes it takes by
+        value must never cross a call between AVX2 and baseline code, even
+        in an unoptimised build. */
+    struct FeedbackStep
+    {
+        SeriesLoop& series;
+        const float* branchL;
+        const float* branchR;
+        float* wetL;
+        float* wetR;
+
+        [[gnu::always_inline]] void operator() (int i, lanes::Float y) const noexcept
+        {
+            series.step (y, branchL[i], branchR[i], wetL[i], wetR[i]);
         }
     };
 };

@@ -141,7 +141,9 @@ namespace lumbra::pairs
 typedef float Float __attribute__ ((vector_size (4 * sizeof (float))));
 typedef std::int32_t Int __attribute__ ((vector_size (4 * sizeof (std::int32_t))));
 
-LUMBRA_LANE_INLINE Float of (float left, float right) noexcept { return Float { left, right, 0.0f, 0.0f }; }
+/** The idle lanes repeat the pair: cheaper to form than zeros, and they
+    only ever hold values the busy lanes hold too. */
+LUMBRA_LANE_INLINE Float of (float left, float right) noexcept { return Float { left, right, left, right }; }
 
 LUMBRA_LANE_INLINE Float select (Int mask, Float a, Float b) noexcept
 {
