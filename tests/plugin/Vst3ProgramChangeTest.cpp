@@ -7,6 +7,8 @@
 
 #include "Vst3Host.h"
 
+#include <atomic>
+#include <chrono>
 #include <limits>
 #include <thread>
 
@@ -76,16 +78,28 @@ public:
         return kResultOk;
     }
 
+    /** JUCE's client asks for restarts from its message thread, which is a
+        thread of the module's own while the host has attached no run loop. */
     tresult PLUGIN_API restartComponent (int32 flags) override
     {
         restartFlags |= flags;
         return kResultOk;
     }
 
+    /** Whether a restart with the flag has been asked for, waiting for it
+        up to the given time (the request is posted). */
+    bool wasAskedToRestart (int32 flag, int millisecondsToWait = 5000) const
+    {
+        for (int waited = 0; waited < millisecondsToWait && (restartFlags & flag) == 0; waited += 10)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+
+        return (restartFlags & flag) != 0;
+    }
+
     /** The last value performed for each parameter. */
     std::map<Vst::ParamID, Vst::ParamValue> performed;
     std::set<Vst::ParamID> openGestures;
-    int32 restartFlags = 0;
+    std::atomic<int32> restartFlags { 0 };
 };
 
 class Vst3ProgramChangeTest  : public ::testing::Test
@@ -177,11 +191,11 @@ TEST_F (Vst3ProgramChangeTest, ProgramParameterOfTheControllerShowsTheNewValues)
     instance->controller->setParamNormalized (programId, airPlate / 9.0);
     EXPECT_EQ (currentProgramOf (*instance), airPlate);
 
-    // At once: the controller answers the new values and has asked the host
-    // to read them again.
+    // At once, the controller answers the new values; the host is asked to
+    // read them again (from the message loop, not inside the host's call).
     expectControllerShows (airPlate);
     EXPECT_EQ (instance->controller->getParamNormalized (programId), airPlate / 9.0);
-    EXPECT_NE (handler.restartFlags & Vst::kParamValuesChanged, 0)
+    EXPECT_TRUE (handler.wasAskedToRestart (Vst::kParamValuesChanged))
         << "the host was not told to read the values again";
 
     // The processor's own reports come from a thread that is not JUCE's
@@ -194,7 +208,7 @@ TEST_F (Vst3ProgramChangeTest, ChoosingTheCurrentProgramAgainTellsTheHostNothing
 {
     instance->controller->setParamNormalized (programId, 1.0);   // program 9, as it was
 
-    EXPECT_EQ (handler.restartFlags & Vst::kParamValuesChanged, 0);
+    EXPECT_FALSE (handler.wasAskedToRestart (Vst::kParamValuesChanged, 300));
     EXPECT_TRUE (processOnAudioThread (nullptr).empty());
 }
 
@@ -248,11 +262,35 @@ TEST_F (Vst3ProgramChangeTest, StateLoadShowsTheNewValues)
 
     expectControllerShows (airPlate);
     EXPECT_NE (handler.restartFlags & Vst::kParamValuesChanged, 0)
-        << "the host was not told to read the values again";
+        << "the host was not told to read the values again";   // (within setComponentState)
 
     // The values were announced once, through the controller: the next
     // process call does not report them again.
     EXPECT_TRUE (processOnAudioThread (nullptr).empty());
+}
+
+TEST_F (Vst3ProgramChangeTest, StateLoadedAfterAProgramChoiceKeepsItsValues)
+{
+    // As Ardour reopens a session: it sets the program parameter, then
+    // loads the stored state, whose program has been edited since.
+    const auto edited = processorState ([] (YimCore& p)
+    {
+        p.setCurrentProgram (airPlate);
+        p.setParameter (2, 0.7f);
+    });
+
+    instance->controller->setParamNormalized (programId, airPlate / 9.0);
+    ASSERT_EQ (instance->setState (edited), kResultOk);
+
+    // Nothing from before the state reaches the host afterwards ...
+    const auto reported = processOnAudioThread (nullptr);
+    EXPECT_EQ (reported.count (idOf (2)), 0u) << "a stale value of parameter 2 was reported";
+
+    // ... so a host that hands the output changes to the controller keeps
+    // the restored values.
+    handOutputChangesToController (reported);
+    EXPECT_EQ (instance->controller->getParamNormalized (idOf (2)), (double) 0.7f);
+    EXPECT_EQ (instance->getProcessorState(), edited);
 }
 
 TEST_F (Vst3ProgramChangeTest, ReapplyingAfterARateChangeTellsTheHostNothing)
@@ -261,7 +299,7 @@ TEST_F (Vst3ProgramChangeTest, ReapplyingAfterARateChangeTellsTheHostNothing)
 
     EXPECT_TRUE (reported.empty());
     EXPECT_TRUE (handler.performed.empty());
-    EXPECT_EQ (handler.restartFlags & Vst::kParamValuesChanged, 0);
+    EXPECT_FALSE (handler.wasAskedToRestart (Vst::kParamValuesChanged, 300));
 }
 
 //==============================================================================
@@ -297,12 +335,28 @@ protected:
     }
 
     /** Once the host has served its messages, every parameter reads the
-        program's value. */
+        program's value.  (A VST3 plug-in's request to read the values again
+        comes from a thread of its own and is posted on to the host's message
+        thread: served for a while, until the values arrive.) */
     void expectParametersShow (int program)
     {
-        dispatchPendingMessages();
         const auto expected = valuesOfProgram (program);
         const auto& parameters = instance->getParameters();
+
+        const auto allArrived = [&]
+        {
+            for (int p = 0; p < YimCore::numParameters; ++p)
+                if (parameters[p]->getValue() != expected[(size_t) p])
+                    return false;
+
+            return true;
+        };
+
+        for (int attempt = 0; attempt < 500 && ! allArrived(); ++attempt)
+        {
+            dispatchPendingMessages();
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
 
         for (int p = 0; p < YimCore::numParameters; ++p)
             EXPECT_EQ (parameters[p]->getValue(), expected[(size_t) p]) << "parameter " << p;
