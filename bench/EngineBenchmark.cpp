@@ -5,7 +5,10 @@
 // denormal slowdown), and the whole processor's block call (the callback
 // lock, the parameter mapping and the block loop on top of the engine).
 //
-// Run: build/bench/lumbra_engine_bench   (add --benchmark_repetitions=5 for spread)
+// Run: build/bench/lumbra_engine_bench
+// On a shared machine: --benchmark_repetitions=5
+// --benchmark_enable_random_interleaving=true; the summary then shows the
+// best repetition of each.
 
 #include "ReverbEngine.h"
 
@@ -198,8 +201,9 @@ namespace
         benchmark::RegisterBenchmark ("scalar_silence_after_burst/48000", engineSilenceAfterBurst<Scalar>, 48000.0f);
     }
 
-    /** Prints the usual table, then ns per frame, the ratio to JUCE's reverb
-        at the same rate, and instances that fit in real time on one core. */
+    /** Prints the usual table, then ns per frame (the best repetition), the
+        ratio to JUCE's reverb at the same rate, and instances that fit in
+        real time on one core. */
     class SummaryReporter : public benchmark::ConsoleReporter
     {
     public:
@@ -207,9 +211,19 @@ namespace
         {
             ConsoleReporter::ReportRuns (runs);
 
+            // With repetitions, the best one counts: on a shared machine the
+            // others measure the neighbours as well.
             for (const auto& run : runs)
-                if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                    nsPerFrame[run.benchmark_name()] = run.GetAdjustedRealTime() / framesPerIteration;
+            {
+                if (run.run_type != Run::RT_Iteration || run.iterations <= 0)
+                    continue;
+
+                const double ns = run.GetAdjustedRealTime() / framesPerIteration;
+                const auto known = nsPerFrame.find (run.benchmark_name());
+
+                if (known == nsPerFrame.end() || ns < known->second)
+                    nsPerFrame[run.benchmark_name()] = ns;
+            }
         }
 
         void printSummary() const
