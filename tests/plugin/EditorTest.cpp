@@ -10,9 +10,12 @@
 #include "Vst2Host.h"
 #include "Vst3Host.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <poll.h>
 #include <thread>
+#include <vector>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -38,11 +41,42 @@ int ignoreXErrors (::Display*, XErrorEvent*)
     windows at the right, and the pointer starts in the middle). */
 enum class Corner { topLeft, bottomLeft };
 
+/** Keeps the editors these tests open away from the user's own editor
+    preferences (the size a user chose): the modules read them from
+    $XDG_CONFIG_HOME, here a folder of the test's own. */
+class PreferencesFolder  : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ::setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
+        folder.createDirectory();
+    }
+
+    void TearDown() override
+    {
+        folder.deleteRecursively();
+    }
+
+    /** Writes the user's choice of editor size, as the editor's menu does. */
+    static void chooseEditorSize (int percent)
+    {
+        folder.getChildFile ("YIM-Lumbra-Editor.settings").replaceWithText ("scale=" + juce::String (percent) + "\n");
+    }
+
+private:
+    static inline const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                                .getNonexistentChildFile ("lumbra-plugin-config", {}, false);
+};
+
+[[maybe_unused]] auto* const preferencesFolder = ::testing::AddGlobalTestEnvironment (new PreferencesFolder());
+
 /** A top-level window of the test's own, standing in for the host's. */
 class HostWindow
 {
 public:
-    explicit HostWindow (Corner corner)
+    explicit HostWindow (Corner corner, int scale = 1)
+        : width (editorWidth * scale), height (editorHeight * scale)
     {
         XSetErrorHandler (ignoreXErrors);
         display = XOpenDisplay (nullptr);
@@ -50,11 +84,10 @@ public:
         if (display == nullptr)
             return;
 
-        const auto width = editorWidth + 20, height = editorHeight + 20;
-        const auto y = corner == Corner::topLeft ? 0 : DisplayHeight (display, DefaultScreen (display)) - height - 10;
+        const auto y = corner == Corner::topLeft ? 0 : DisplayHeight (display, DefaultScreen (display)) - height - 30;
 
         window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, juce::jmax (0, y),
-                                      (unsigned) width, (unsigned) height, 0, 0, parentBackground);
+                                      (unsigned) width + 20, (unsigned) height + 20, 0, 0, parentBackground);
         XMapWindow (display, window);
         XSync (display, False);
     }
@@ -75,6 +108,18 @@ public:
         window's own background. */
     bool showsAnEditor()
     {
+        const auto pixels = capture();
+        const auto painted = std::count_if (pixels.begin(), pixels.end(),
+                                            [] (unsigned long pixel) { return pixel != parentBackground; });
+        return ! pixels.empty() && painted > (long) width * height / 2;
+    }
+
+    /** The editor's area of the screen, row by row, as 0xRRGGBB.  The
+        window is raised first: tests running beside this one open windows
+        on the same display. */
+    std::vector<unsigned long> capture()
+    {
+        XRaiseWindow (display, window);
         XSync (display, False);
 
         ::Window child;
@@ -82,26 +127,61 @@ public:
         XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
 
         auto* image = XGetImage (display, DefaultRootWindow (display), x, y,
-                                 (unsigned) editorWidth, (unsigned) editorHeight, AllPlanes, ZPixmap);
+                                 (unsigned) width, (unsigned) height, AllPlanes, ZPixmap);
 
         if (image == nullptr)
-            return false;
+            return {};
 
-        long painted = 0;
+        std::vector<unsigned long> pixels;
+        pixels.reserve ((size_t) width * (size_t) height);
 
-        for (int row = 0; row < editorHeight; ++row)
-            for (int column = 0; column < editorWidth; ++column)
-                if ((XGetPixel (image, column, row) & 0xffffff) != parentBackground)
-                    ++painted;
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                pixels.push_back (XGetPixel (image, column, row) & 0xffffff);
 
         XDestroyImage (image);
-        return painted > (long) editorWidth * editorHeight / 2;
+        return pixels;
     }
+
+    const int width, height;
 
 private:
     ::Display* display = nullptr;
     ::Window window = 0;
 };
+
+/** Edge contrast of a capture: the mean squared difference between
+    neighbouring pixels, times the scale.  A sharp edge keeps one pixel of
+    full contrast at any scale, so a sharp editor at 2x measures about what
+    it does at 1x; a 1x picture enlarged measures about half of that. */
+double edgeContrast (const std::vector<unsigned long>& pixels, int width, int height, int scale)
+{
+    const auto difference = [] (unsigned long a, unsigned long b)
+    {
+        double sum = 0.0;
+
+        for (int shift : { 0, 8, 16 })
+        {
+            const double d = (double) ((a >> shift) & 0xff) - (double) ((b >> shift) & 0xff);
+            sum += d * d;
+        }
+
+        return sum;
+    };
+
+    double sum = 0.0;
+
+    for (int y = 0; y + 1 < height; ++y)
+    {
+        for (int x = 0; x + 1 < width; ++x)
+        {
+            const auto here = pixels[(size_t) (y * width + x)];
+            sum += difference (here, pixels[(size_t) (y * width + x + 1)]) + difference (here, pixels[(size_t) ((y + 1) * width + x)]);
+        }
+    }
+
+    return scale * sum / (2.0 * (width - 1) * (height - 1));
+}
 
 /** Keeps serving the host's side until the condition holds or a generous
     limit runs out; returns whether it held. */
@@ -294,6 +374,106 @@ TEST (Vst3Editor, ViewEmbedsInTheHostsWindowPaintsAndCloses)
         view->release();
         EXPECT_TRUE (frame.isIdle());
     }
+}
+
+struct ScaledViewCase
+{
+    const char* what;
+    double contentScale;   // 0: the host passes none
+    int userPercent;
+};
+
+TEST (Vst3Editor, AtTwoHundredPercentTheViewIsTwiceAsLargeAndAsSharp)
+{
+    HostWindow window (Corner::topLeft, 2);
+    LUMBRA_SKIP_WITHOUT_EDITOR_OR_DISPLAY (window)
+
+    Vst3Module module;
+    PlugFrame frame;
+
+    // Opens the view of a new instance as the case says (JUCE's client
+    // gives a new view of the same instance the last factor it received),
+    // waits for it to be painted whole and returns the capture.
+    const auto openAndCapture = [&] (const ScaledViewCase& c, int expectedScale)
+    {
+        PreferencesFolder::chooseEditorSize (c.userPercent);
+        Vst3Instance instance (module);
+        EXPECT_TRUE (instance.isValid());
+        auto* view = instance.isValid() ? instance.controller->createView (Steinberg::Vst::ViewType::kEditor) : nullptr;
+        EXPECT_NE (view, nullptr);
+
+        if (view == nullptr)
+            return std::vector<unsigned long>();
+
+        view->setFrame (&frame);
+
+        if (c.contentScale != 0.0)
+        {
+            auto scaleSupport = Vst3Instance::query<Steinberg::IPlugViewContentScaleSupport> (view);
+            EXPECT_NE (scaleSupport, nullptr);
+
+            if (scaleSupport != nullptr)
+            {
+                EXPECT_EQ (scaleSupport->setContentScaleFactor ((float) c.contentScale), Steinberg::kResultTrue);
+            }
+        }
+
+        EXPECT_EQ (view->attached (reinterpret_cast<void*> (window.getId()), Steinberg::kPlatformTypeX11EmbedWindowID),
+                   Steinberg::kResultTrue);
+
+        Steinberg::ViewRect size {};
+        EXPECT_EQ (view->getSize (&size), Steinberg::kResultTrue);
+        EXPECT_EQ (size.getWidth(), editorWidth * expectedScale);
+        EXPECT_EQ (size.getHeight(), editorHeight * expectedScale);
+
+        // Painted to the corner of the editor at that scale.
+        const auto drawn = [&]
+        {
+            const auto pixels = window.capture();
+            const auto corner = (size_t) (editorHeight * expectedScale - 1) * (size_t) window.width
+                              + (size_t) (editorWidth * expectedScale - 1);
+            return corner < pixels.size() && pixels[corner] != parentBackground;
+        };
+
+        EXPECT_TRUE (serveUntil ([&] { frame.serve(); }, drawn));
+
+        // A few more turns, so that every pending paint has landed.
+        for (int turn = 0; turn < 20; ++turn)
+        {
+            frame.serve();
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+
+        auto pixels = window.capture();
+        view->removed();
+        view->setFrame (nullptr);
+        view->release();
+        return pixels;
+    };
+
+    const auto atOnce = openAndCapture ({ "100 %", 0.0, 100 }, 1);
+    ASSERT_FALSE (atOnce.empty());
+
+    // The 1x capture, measured over the 1x editor's own area.
+    std::vector<unsigned long> editorAtOnce;
+
+    for (int y = 0; y < editorHeight; ++y)
+        editorAtOnce.insert (editorAtOnce.end(), atOnce.begin() + y * window.width, atOnce.begin() + y * window.width + editorWidth);
+
+    const double reference = edgeContrast (editorAtOnce, editorWidth, editorHeight, 1);
+
+    for (const auto& c : { ScaledViewCase { "the host's content scale 2", 2.0, 100 },
+                           ScaledViewCase { "the user's choice of 200 %", 0.0, 200 } })
+    {
+        SCOPED_TRACE (c.what);
+
+        const auto atTwice = openAndCapture (c, 2);
+        ASSERT_FALSE (atTwice.empty());
+        EXPECT_GT (edgeContrast (atTwice, window.width, window.height, 2), 0.85 * reference);
+    }
+
+    PreferencesFolder::chooseEditorSize (100);
+    EXPECT_TRUE (frame.isIdle());
 }
 
 } // namespace
