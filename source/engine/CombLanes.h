@@ -68,7 +68,7 @@ public:
         for (int i = 0; i < n; ++i)
         {
             const lanes::Float damping = dampMods.tickNoise() * dampingBase;
-            const lanes::Float amount = delayMods.tickTriangle() * 0.028f + depthBase;
+            const lanes::Float amount = delayMods.template tickTriangle<Isa>() * 0.028f + depthBase;
 
             // DelayTime's hold to [1, length] (a NaN as 1), as MAXPS and MINPS.
             lanes::Float delay = lengthMinusTwo * amount + 1.0f;
@@ -101,8 +101,10 @@ public:
                 const lanes::Int position = writeIndex + (i - start);
 
                 lanes::Int read = position - wholes[i];
-                read = lanes::addWhere (read < 0, read, length);
-                const lanes::Int previous = lanes::addWhere (read <= 0, read - 1, length);
+                // read < 0 and read <= 0 (read - 1 < 0) as sign masks; read is
+                // at least -length, so read - 1 cannot overflow.
+                read = lanes::addWhere (lanes::negativeMask (read), read, length);
+                const lanes::Int previous = lanes::addWhere (lanes::negativeMask (read - 1), read - 1, length);
                 readIndex = read;
 
                 const lanes::Float atRead = Isa::load (memory.data(), offset + read);

@@ -42,6 +42,38 @@ LUMBRA_LANE_INLINE Float select (Int mask, Float a, Float b) noexcept
     return (Float) select (mask, (Int) a, (Int) b);
 }
 
+/** All bits set in the lanes where value is negative: its sign spread by
+    an arithmetic shift, one instruction per register on either
+    instruction set (the baseline has no compare for less-than-zero). */
+LUMBRA_LANE_INLINE Int negativeMask (Int value) noexcept { return value >> 31; }
+
+/** The lanes where a >= b and where a <= b, from CMPPS on each SSE half
+    (the same IEEE comparisons; the baseline's own lowering of the generic
+    form takes the lanes apart). */
+LUMBRA_LANE_INLINE Int atLeast (Float a, float b) noexcept
+{
+    __m128 a0, a1;
+    std::memcpy (&a0, &a, sizeof (a0));
+    std::memcpy (&a1, reinterpret_cast<const char*> (&a) + sizeof (a0), sizeof (a1));
+    const __m128 r0 = _mm_cmpge_ps (a0, _mm_set1_ps (b)), r1 = _mm_cmpge_ps (a1, _mm_set1_ps (b));
+    Int result;
+    std::memcpy (&result, &r0, sizeof (r0));
+    std::memcpy (reinterpret_cast<char*> (&result) + sizeof (r0), &r1, sizeof (r1));
+    return result;
+}
+
+LUMBRA_LANE_INLINE Int atMost (Float a, float b) noexcept
+{
+    __m128 a0, a1;
+    std::memcpy (&a0, &a, sizeof (a0));
+    std::memcpy (&a1, reinterpret_cast<const char*> (&a) + sizeof (a0), sizeof (a1));
+    const __m128 r0 = _mm_cmple_ps (a0, _mm_set1_ps (b)), r1 = _mm_cmple_ps (a1, _mm_set1_ps (b));
+    Int result;
+    std::memcpy (&result, &r0, sizeof (r0));
+    std::memcpy (reinterpret_cast<char*> (&result) + sizeof (r0), &r1, sizeof (r1));
+    return result;
+}
+
 /** index + length in the lanes where the mask is set. */
 LUMBRA_LANE_INLINE Int addWhere (Int mask, Int index, Int length) noexcept { return index + (mask & length); }
 
@@ -89,6 +121,8 @@ struct BaselineLanes
 
     LUMBRA_LANE_INLINE static Float maximum (Float a, Float b) noexcept { return inHalves<true> (a, b); }
     LUMBRA_LANE_INLINE static Float minimum (Float a, Float b) noexcept { return inHalves<false> (a, b); }
+    LUMBRA_LANE_INLINE static Int atLeast (Float a, float b) noexcept { return lanes::atLeast (a, b); }
+    LUMBRA_LANE_INLINE static Int atMost (Float a, float b) noexcept { return lanes::atMost (a, b); }
 
 private:
     /** MAXPS or MINPS on each SSE half: the compiler lowers the generic
@@ -124,6 +158,8 @@ struct Avx2Lanes
 
     LUMBRA_LANE_INLINE static Float maximum (Float a, Float b) noexcept { return lanes::maximum (a, b); }
     LUMBRA_LANE_INLINE static Float minimum (Float a, Float b) noexcept { return lanes::minimum (a, b); }
+    LUMBRA_LANE_INLINE static Int atLeast (Float a, float b) noexcept { return a >= b; }
+    LUMBRA_LANE_INLINE static Int atMost (Float a, float b) noexcept { return a <= b; }
 };
 
 /** Truncation toward zero, like a scalar float-to-int cast. */

@@ -37,11 +37,13 @@ struct ModulatorLanes
 
     /** The lanes of RandomModulator::tickTriangle().  A new ramp length is
         drawn only in lanes whose phase has reached an end; the generator of
-        every other lane stands still, exactly as in the scalar code. */
+        every other lane stands still, exactly as in the scalar code.  Isa
+        gives the comparisons their best form (see lanes::BaselineLanes). */
+    template <typename Isa = lanes::BaselineLanes>
     [[gnu::always_inline]] lanes::Float tickTriangle() noexcept
     {
-        const lanes::Int falling = phase >= 1.0f;
-        const lanes::Int rising = phase <= 0.0f;
+        const lanes::Int falling = Isa::atLeast (phase, 1.0f);
+        const lanes::Int rising = Isa::atMost (phase, 0.0f);
         const lanes::Int turning = falling | rising;
 
         if (lanes::any (turning))   // one sample in hundreds
