@@ -79,19 +79,25 @@ public:
         const float feedback = r * 0.99f;
         const float dampingBase = (1.0f - r) * 0.9f;
 
-        // The all-pass branch hears only the network input: it runs over the
-        // chunk first.
         auto& s = sections;
         auto& a = s.allpasses;
-        float branchL[maxChunk], branchR[maxChunk];
-        runBranches (netL, netR, r, branchL, branchR, n);
+        float amountsL[maxChunk], amountsR[maxChunk];
+
+        for (int i = 0; i < n; ++i)
+            amountsL[i] = a.inverseModLeft.tickTriangle() * 0.005f + 0.995f;
+
+        for (int i = 0; i < n; ++i)
+            amountsR[i] = a.inverseModRight.tickTriangle() * 0.005f + 0.995f;
+
+        BranchLoop branches (a, netL, netR, amountsL, amountsR, r);
 
         // The comb lines and the feedback loop in one loop: the loop's chain
         // of dependent operations leaves room for the comb lanes' work.
         SeriesLoop series (a, previousOutput);
         s.combs.processBlock<Isa> (netL, netR, s.combDelayMods, s.combDampMods, depthBase, feedback, dampingBase, n,
-                                   FeedbackStep { series, branchL, branchR, wetL, wetR });
+                                   FeedbackStep { series, branches, wetL, wetR });
         series.finish (a, previousOutput);
+        branches.finish();
     }
 
     size_t getMemorySamples() const noexcept;
@@ -166,27 +172,31 @@ private:
     };
 
     /** The modulated inverse all-pass and the branch all-pass behind it,
-        left and right side by side, over the chunk: what
-        PlateAllpasses::process() computes for the branch, times 0.4. */
-    [[gnu::always_inline]] void runBranches (const float* netL, const float* netR, float roomSize,
-                                             float* branchL, float* branchR, int n) noexcept
+        left and right side by side, one sample per step: what
+        PlateAllpasses::process() computes for the branch, before the 0.4.
+        They hear only the network input; they run in the feedback loop's
+        loop so that their work fills its waits. */
+    struct BranchLoop
     {
-        auto& a = sections.allpasses;
-        float amountsL[maxChunk], amountsR[maxChunk];
+        PairedSection inverse, branch;
+        const float* netL;
+        const float* netR;
+        const float* amountsL;
+        const float* amountsR;
+        pairs::Float gInverse, gBranch, amount;
 
-        for (int i = 0; i < n; ++i)
-            amountsL[i] = a.inverseModLeft.tickTriangle() * 0.005f + 0.995f;
+        [[gnu::always_inline]] BranchLoop (PlateAllpasses& a, const float* left, const float* right,
+                                           const float* inverseAmountsL, const float* inverseAmountsR, float roomSize) noexcept
+            : inverse (a.inverseAllpassLeft, a.inverseAllpassRight),
+              branch (a.branchAllpassLeft, a.branchAllpassRight),
+              netL (left), netR (right), amountsL (inverseAmountsL), amountsR (inverseAmountsR),
+              gInverse (pairs::of (a.inverseAllpassLeft.coefficient * 0.68f, a.inverseAllpassRight.coefficient * 0.68f)),
+              gBranch (pairs::of (a.branchAllpassLeft.coefficient * 0.68f, a.branchAllpassRight.coefficient * 0.68f)),
+              amount (pairs::of (roomSize, roomSize))
+        {
+        }
 
-        for (int i = 0; i < n; ++i)
-            amountsR[i] = a.inverseModRight.tickTriangle() * 0.005f + 0.995f;
-
-        PairedSection inverse (a.inverseAllpassLeft, a.inverseAllpassRight);
-        PairedSection branch (a.branchAllpassLeft, a.branchAllpassRight);
-        const pairs::Float gInverse = pairs::of (a.inverseAllpassLeft.coefficient * 0.68f, a.inverseAllpassRight.coefficient * 0.68f);
-        const pairs::Float gBranch = pairs::of (a.branchAllpassLeft.coefficient * 0.68f, a.branchAllpassRight.coefficient * 0.68f);
-        const pairs::Float amount = pairs::of (roomSize, roomSize);
-
-        for (int i = 0; i < n; ++i)
+        [[gnu::always_inline]] pairs::Float step (int i) noexcept
         {
             const pairs::Float x = pairs::of (netL[i], netR[i]);
             const pairs::Float yi = inverse.read (pairs::of (amountsL[i], amountsR[i]));
@@ -197,15 +207,15 @@ private:
             const pairs::Float yb = branch.read (amount);
             const pairs::Float vb = inv + gBranch * yb;
             branch.store (vb);
-            const pairs::Float out = yb - gBranch * vb;
-
-            branchL[i] = out[0];
-            branchR[i] = out[1];
+            return yb - gBranch * vb;
         }
 
-        inverse.finish();
-        branch.finish();
-    }
+        [[gnu::always_inline]] void finish() noexcept
+        {
+            inverse.finish();
+            branch.finish();
+        }
+    };
 
     /** One series all-pass of each side, held in registers. */
     struct SeriesStage
@@ -326,14 +336,14 @@ private:
     struct FeedbackStep
     {
         SeriesLoop& series;
-        const float* branchL;
-        const float* branchR;
+        BranchLoop& branches;
         float* wetL;
         float* wetR;
 
         [[gnu::always_inline]] void operator() (int i, lanes::Float y) const noexcept
         {
-            series.step (y, branchL[i], branchR[i], wetL[i], wetR[i]);
+            const pairs::Float branch = branches.step (i);
+            series.step (y, branch[0], branch[1], wetL[i], wetR[i]);
         }
     };
 };
