@@ -25,26 +25,11 @@ public:
         comb lines (left 0..3, then right 0..3). */
     explicit CombLanes (const std::array<const DelayLine*, lanes::count>& lines);
 
-    [[gnu::always_inline]] lanes::Float process (lanes::Float input, lanes::Float amount, float feedback, lanes::Float damping) noexcept
-    {
-        const lanes::Float y = readInterpolated (amount);
-
-        // Comb lines damp with an amount of 1, which multiplies exactly.
-        const lanes::Float g = damping * dampingScale;
-        dampingState = g * dampingState + (1.0f - g) * y;
-
-        for (int lane = 0; lane < lanes::count; ++lane)
-            memory[(size_t) (offset[lane] + writeIndex[lane])] = dampingState[lane] * feedback + input[lane];
-
-        writeIndex = writeIndex + 1;
-        writeIndex = writeIndex & (writeIndex < length);   // wraps to 0 at the length
-        return y;
-    }
-
-    /** process() for n samples (at most maxBlock), with the amounts and
-        damping values the modulators give: what n calls of process() would
-        compute, bit for bit, handed to consume (i, y) sample by sample, so
-        that the caller's own per-sample work runs in the same loop.
+    /** n samples (at most maxBlock) of the eight lines, with the amounts
+        and damping values the modulators give: what n calls of
+        DelayLine::processComb() per line would compute, bit for bit, handed
+        to consume (i, y) sample by sample, so that the caller's own
+        per-sample work runs in the same loop.
 
         A read never reaches back less than one sample, so within a stretch
         no longer than the shortest delay any lane reads in it, every read
@@ -97,7 +82,7 @@ public:
 
             for (int i = start; i < end; ++i)
             {
-                // The write position of this sample, as process() would have it.
+                // The write position of this sample, as processComb() would have it.
                 const lanes::Int position = writeIndex + (i - start);
 
                 lanes::Int read = position - wholes[i];
@@ -164,35 +149,6 @@ private:
 
             writeIndex[lane] = write + count < size ? write + count : write + count - size;
         }
-    }
-
-    /** DelayTime::forAmount and InterpolatedRead::next, lane by lane.  The
-        delay is held to [1, length], where truncation equals floor. */
-    [[gnu::always_inline]] lanes::Float readInterpolated (lanes::Float amount) noexcept
-    {
-        lanes::Float delay = lengthMinusTwo * amount + 1.0f;
-        delay = lanes::select (delay >= 1.0f, delay, lanes::splat (1.0f));
-        delay = lanes::select (delay > longest, longest, delay);
-
-        const lanes::Int whole = lanes::toInt (delay);
-        const lanes::Float eta = 1.0f - (delay - lanes::toFloat (whole));
-
-        lanes::Int read = writeIndex - whole;
-        read = lanes::addWhere (read < 0, read, length);
-        const lanes::Int previous = lanes::addWhere (read <= 0, read - 1, length);
-        readIndex = read;
-
-        lanes::Float atRead, atPrevious;
-
-        for (int lane = 0; lane < lanes::count; ++lane)
-        {
-            atRead[lane] = memory[(size_t) (offset[lane] + read[lane])];
-            atPrevious[lane] = memory[(size_t) (offset[lane] + previous[lane])];
-        }
-
-        const lanes::Float y = atRead * eta + atPrevious - eta * interpolationState;
-        interpolationState = y;
-        return y;
     }
 
     std::vector<float> memory;

@@ -15,10 +15,13 @@ namespace lumbra
 /** The whole plate reverb, one stereo sample pair per call, in place.
 
     Two builds of it exist.  `ReverbEngine`, which the plug-in runs, has the
-    comb lines and their modulators in lanes (FastPlateNetwork);
+    comb lines and their modulators in lanes and processes blocks stage by
+    stage in chunks of up to 64 pairs (FastPlateNetwork); it reads the
+    parameter fields once per chunk, so a change made while a block runs
+    takes effect at the next chunk, as if it had landed a moment later.
     `ReferenceReverbEngine` spells every line out as its own object
-    (PlateNetwork) and is the oracle the fast one is tested against.  Both
-    give the same output bit for bit.
+    (PlateNetwork), runs one pair at a time and is the oracle the fast one
+    is tested against.  Both give the same output bit for bit.
 
     Threads.  initialize() and process() run on the audio thread only.  The
     parameter fields (dryLevel, wetLevel, stereoWidth, power and the plate's
@@ -160,7 +163,8 @@ public:
     }
 
     /** Processes a block of two channels in place, one sample after the
-        other: parameter changes still take effect from the next sample. */
+        other: in the reference a parameter change takes effect from the
+        next sample, in ReverbEngine from the next chunk (see above). */
     void processBlock (float* left, float* right, int numSamples) noexcept
     {
         for (int n = 0; n < numSamples; ++n)
