@@ -219,20 +219,39 @@ void YimMeter::prepareLedImages (float scale)
         return;
 
     ledImageScale = scale;
-    const int width = juce::jmax (1, (int) std::ceil ((float) ledWidth() * scale));
-    const int height = juce::jmax (1, (int) std::ceil (3.0f * scale));
+
+    // The LED's bars are laid on whole physical pixels: at 125 % or 150 %
+    // a bar of one logical pixel is one or two physical rows of full colour
+    // rather than a smear over a partly covered row.  At whole scales this
+    // is exactly the LED drawn by drawGlowLed and drawDarkLed, enlarged.
+    const auto snapped = [scale] (int x, int y, int w, int h)
+    {
+        const auto at = [scale] (int v) { return juce::roundToInt ((float) v * scale); };
+        return juce::Rectangle<int> (at (x), at (y), juce::jmax (1, at (x + w) - at (x)), juce::jmax (1, at (y + h) - at (y)));
+    };
+
+    const int width = ledWidth();
+    const auto bar = snapped (0, 0, width, 3);
+    const auto line = snapped (2, 1, width - 4, 1);
+    const auto shine = snapped (3, 1, 3, 1);
     const juce::Colour colours[] { offColour, greenColour, yellowColour, redColour };
 
     for (int state = 0; state < numLedStates; ++state)
     {
-        juce::Image image (juce::Image::ARGB, width, height, true);
+        const auto colour = colours[state];
+        juce::Image image (juce::Image::ARGB, juce::jmax (1, bar.getWidth()), juce::jmax (1, bar.getHeight()), true);
         juce::Graphics ig (image);
-        ig.addTransform (juce::AffineTransform::scale (scale));
 
-        if (state == dark)
-            drawDarkLed (ig, 0, 0);
-        else
-            drawGlowLed (ig, 0, 0, colours[state]);
+        ig.setColour (halfIntensity (colour));
+        ig.fillRect (bar);
+        ig.setColour (colour);
+        ig.fillRect (line);
+
+        if (state != dark)
+        {
+            ig.setColour (highlight (colour));
+            ig.fillRect (shine);
+        }
 
         ledImages[state] = image;
     }

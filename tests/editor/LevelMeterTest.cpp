@@ -1,5 +1,8 @@
 #include "EditorTestSupport.h"
 
+#include <cmath>
+#include <set>
+
 namespace lumbra::test
 {
 namespace
@@ -353,7 +356,16 @@ TEST (LevelMeter, LedsAtTwoAndThreeTimesAreDrawnAtTheFullResolution)
 
         MeterSession session;
         session.tick (1.0f, 0.25f);   // 48 and 27 LEDs lit
-        const auto picture = session.meter.createComponentSnapshot (session.meter.getLocalBounds(), true, scale);
+
+        // Painted as a window at that scale paints it.  (A component
+        // snapshot rounds the image's size and scales each direction a
+        // little differently.)
+        juce::Image picture (juce::Image::ARGB, (int) std::ceil (77.0f * scale), (int) std::ceil (254.0f * scale), true);
+        {
+            juce::Graphics g (picture);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            session.meter.paintEntireComponent (g, false);
+        }
         ASSERT_EQ (picture.getWidth(), (int) (77 * scale));
 
         juce::Image expected (juce::Image::ARGB, picture.getWidth(), picture.getHeight(), true);
@@ -379,6 +391,64 @@ TEST (LevelMeter, LedsAtTwoAndThreeTimesAreDrawnAtTheFullResolution)
         }
 
         EXPECT_TRUE (regionMatches (picture, picture.getBounds(), expected, { 0, 0 }));
+    }
+}
+
+TEST (LevelMeter, LedsAtFractionalScalesKeepWholePixelsOfTheirColours)
+{
+    // At 125 % and 150 % an LED's bars fall between physical pixels.  They
+    // are laid on whole pixels instead, and each LED is copied whole, so the
+    // meter shows only the LEDs' own colours (no edge blended with the
+    // background) and every LED keeps a row of its full colour.
+    for (const float scale : { 1.25f, 1.5f })
+    {
+        SCOPED_TRACE ("scale " + juce::String (scale));
+
+        MeterSession session;
+        session.tick (1.0f, 0.25f);   // 48 and 27 LEDs lit
+
+        // Painted as a window at that scale paints it.  (A component
+        // snapshot rounds the image's size and scales each direction a
+        // little differently.)
+        juce::Image picture (juce::Image::ARGB, (int) std::ceil (77.0f * scale), (int) std::ceil (254.0f * scale), true);
+        {
+            juce::Graphics g (picture);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            session.meter.paintEntireComponent (g, false);
+        }
+
+        std::set<juce::uint32> ledColours { 0 };
+
+        for (const auto& look : looks)
+            ledColours.insert ({ look.bar, look.line, look.highlight });
+
+        int foreign = 0;
+
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                foreign += ledColours.count (picture.getPixelAt (x, y).getARGB()) == 0 ? 1 : 0;
+
+        EXPECT_EQ (foreign, 0);
+
+        // Down the middle of each column: one run of the full colour per LED.
+        const auto linesIn = [&] (int columnX)
+        {
+            int lines = 0;
+            bool inLine = false;
+
+            for (int y = 0; y < picture.getHeight(); ++y)
+            {
+                const auto pixel = picture.getPixelAt ((int) ((float) (columnX + 13) * scale), y).getARGB();
+                const bool line = pixel == 0xff00c800 || pixel == 0xffc8c800 || pixel == 0xffc80000 || pixel == 0xff1e1e1e;
+                lines += line && ! inLine ? 1 : 0;
+                inLine = line;
+            }
+
+            return lines;
+        };
+
+        EXPECT_EQ (linesIn (leftColumnX), ledsPerColumn);
+        EXPECT_EQ (linesIn (rightColumnX), ledsPerColumn);
     }
 }
 
