@@ -1,41 +1,109 @@
 #include "ScaledImage.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
 namespace lumbra
 {
+
+namespace
+{
+    /** Width and height from a PNG's header chunk, or 0, 0. */
+    juce::Point<int> pngSize (const void* data, int size)
+    {
+        const auto* bytes = static_cast<const unsigned char*> (data);
+        const unsigned char signature[] { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+
+        if (data == nullptr || size < 24 || ! std::equal (std::begin (signature), std::end (signature), bytes)
+            || std::memcmp (bytes + 12, "IHDR", 4) != 0)
+            return {};
+
+        const auto bigEndian = [bytes] (int at)
+        {
+            return (int) (((juce::uint32) bytes[at] << 24) | ((juce::uint32) bytes[at + 1] << 16)
+                          | ((juce::uint32) bytes[at + 2] << 8) | (juce::uint32) bytes[at + 3]);
+        };
+
+        return { bigEndian (16), bigEndian (20) };
+    }
+
+    bool isScaledSize (juce::Point<int> size, const juce::Image& oneX, int factor)
+    {
+        return oneX.isValid() && size.x == oneX.getWidth() * factor && size.y == oneX.getHeight() * factor;
+    }
+} // namespace
 
 ScaledImage::ScaledImage (const juce::Image& oneX)
 {
     images[0] = oneX;
+    available[0] = true;
 }
 
 ScaledImage::ScaledImage (const juce::Image& oneX, const juce::Image& twoX, const juce::Image& threeX)
+    : ScaledImage (oneX)
 {
-    images[0] = oneX;
-
     // A larger picture is taken only if it is exactly that many times the
     // design size; anything else would misplace what it draws.
     const juce::Image* larger[] { &twoX, &threeX };
 
-    for (int i = 0; i < 2; ++i)
+    for (int factor = 2; factor <= 3; ++factor)
     {
-        const int factor = i + 2;
-        const auto& candidate = *larger[i];
+        const auto& candidate = *larger[factor - 2];
 
-        if (candidate.isValid() && candidate.getWidth() == oneX.getWidth() * factor
-            && candidate.getHeight() == oneX.getHeight() * factor)
+        if (candidate.isValid() && isScaledSize ({ candidate.getWidth(), candidate.getHeight() }, oneX, factor))
+        {
             images[factor - 1] = candidate;
+            available[factor - 1] = true;
+        }
     }
 }
 
 ScaledImage ScaledImage::fromMemory (const void* oneX, int oneXSize, const void* twoX, int twoXSize,
                                      const void* threeX, int threeXSize)
 {
-    const auto load = [] (const void* data, int size)
-    {
-        return data != nullptr && size > 0 ? juce::ImageCache::getFromMemory (data, size) : juce::Image();
-    };
+    ScaledImage result (oneX != nullptr && oneXSize > 0 ? juce::ImageCache::getFromMemory (oneX, oneXSize) : juce::Image());
+    const Embedded larger[] { { twoX, twoXSize }, { threeX, threeXSize } };
 
-    return { load (oneX, oneXSize), load (twoX, twoXSize), load (threeX, threeXSize) };
+    for (int factor = 2; factor <= 3; ++factor)
+    {
+        const auto& source = larger[factor - 2];
+
+        if (isScaledSize (pngSize (source.data, source.size), result.images[0], factor))
+        {
+            result.embedded[factor - 1] = source;
+            result.available[factor - 1] = true;
+        }
+    }
+
+    return result;
+}
+
+bool ScaledImage::isDecoded (int resolution) const noexcept
+{
+    return resolution >= 1 && resolution <= 3 && images[resolution - 1].isValid();
+}
+
+const juce::Image& ScaledImage::imageAt (int resolution) const
+{
+    auto& image = images[resolution - 1];
+
+    if (! image.isValid() && available[resolution - 1])
+    {
+        const auto& source = embedded[resolution - 1];
+
+        if (source.data != nullptr)
+            image = juce::ImageCache::getFromMemory (source.data, source.size);
+
+        // Only a picture of exactly the scaled size will do.
+        if (! isScaledSize ({ image.getWidth(), image.getHeight() }, images[0], resolution))
+        {
+            image = {};
+            available[resolution - 1] = false;
+        }
+    }
+
+    return image;
 }
 
 int ScaledImage::resolutionFor (float physicalScale) const noexcept
@@ -44,21 +112,27 @@ int ScaledImage::resolutionFor (float physicalScale) const noexcept
 
     // Above 3x the largest picture is enlarged; where a resolution is
     // missing, the next lower one stands in.
-    while (wanted > 1 && ! images[wanted - 1].isValid())
+    while (wanted > 1 && ! available[wanted - 1])
         --wanted;
 
     return wanted;
 }
 
-const juce::Image& ScaledImage::atResolution (int resolution) const noexcept
+const juce::Image& ScaledImage::atResolution (int resolution) const
 {
-    return images[resolutionFor ((float) juce::jlimit (1, 3, resolution)) - 1];
+    int wanted = resolutionFor ((float) juce::jlimit (1, 3, resolution));
+
+    // A picture that turns out not to decode gives way to the next lower one.
+    while (wanted > 1 && ! imageAt (wanted).isValid())
+        wanted = resolutionFor ((float) (wanted - 1));
+
+    return images[wanted - 1];
 }
 
 void ScaledImage::draw (juce::Graphics& g, juce::Rectangle<int> destination, juce::Rectangle<int> source) const
 {
-    const int resolution = resolutionFor (g.getInternalContext().getPhysicalPixelScaleFactor());
-    const auto& image = images[resolution - 1];
+    const auto& image = atResolution (resolutionFor (g.getInternalContext().getPhysicalPixelScaleFactor()));
+    const int resolution = image.getWidth() / juce::jmax (1, getWidth());
     const auto area = source * resolution;
 
     g.drawImage (image, destination.getX(), destination.getY(), destination.getWidth(), destination.getHeight(),

@@ -14,7 +14,11 @@ namespace lumbra
     area, so at 200 % and 300 % the picture meets the display pixel for
     pixel and at 125 % or 150 % it is a reduction, never an enlargement.
     A resolution that is missing or does not match the design size is
-    replaced by the next lower one. */
+    replaced by the next lower one.
+
+    Pictures embedded in memory are decoded when first drawn: an editor
+    shown at 100 % never holds the larger ones (at 3x the panel alone is
+    nearly 8 MB of pixels).  Message thread only. */
 class ScaledImage
 {
 public:
@@ -26,7 +30,9 @@ public:
 
     ScaledImage (const juce::Image& oneX, const juce::Image& twoX, const juce::Image& threeX);
 
-    /** From PNG files embedded in memory; 2x and 3x may be null. */
+    /** From PNG files embedded in memory; 2x and 3x may be null.  The 1x
+        picture is decoded at once, the larger ones only when drawn; their
+        sizes are read from their PNG headers. */
     static ScaledImage fromMemory (const void* oneX, int oneXSize,
                                    const void* twoX, int twoXSize,
                                    const void* threeX, int threeXSize);
@@ -35,9 +41,10 @@ public:
     int resolutionFor (float physicalScale) const noexcept;
 
     /** The picture at a resolution, as resolutionFor falls back. */
-    const juce::Image& atResolution (int resolution) const noexcept;
+    const juce::Image& atResolution (int resolution) const;
 
     const juce::Image& designImage() const noexcept    { return images[0]; }
+    bool isDecoded (int resolution) const noexcept;
     int getWidth() const noexcept                      { return images[0].getWidth(); }
     int getHeight() const noexcept                     { return images[0].getHeight(); }
     bool isValid() const noexcept                      { return images[0].isValid(); }
@@ -50,7 +57,19 @@ public:
     void drawAt (juce::Graphics& g, juce::Point<int> origin) const;
 
 private:
-    juce::Image images[3];
+    struct Embedded
+    {
+        const void* data = nullptr;
+        int size = 0;
+    };
+
+    /** The picture at an available resolution, decoded now if need be; a
+        picture that fails to decode is taken as missing from then on. */
+    const juce::Image& imageAt (int resolution) const;
+
+    mutable juce::Image images[3];
+    mutable bool available[3] {};
+    Embedded embedded[3];
 };
 
 } // namespace lumbra

@@ -51,6 +51,27 @@ TEST (ScaledImage, AMissingOrMisshapenResolutionGivesWayToTheNextLowerOne)
     EXPECT_TRUE (wrongSizes.atResolution (3) == oneX);
 }
 
+TEST (ScaledImage, EmbeddedLargerPicturesAreDecodedOnlyWhenDrawn)
+{
+    const auto picture = ScaledImage::fromMemory (resource_YimComponent_bmp00128_png, resource_YimComponent_bmp00128_pngSize,
+                                                  resource_editor_background_2x_png, resource_editor_background_2x_pngSize,
+                                                  resource_editor_background_3x_png, resource_editor_background_3x_pngSize);
+    EXPECT_TRUE (picture.isDecoded (1));
+    EXPECT_FALSE (picture.isDecoded (2));
+    EXPECT_FALSE (picture.isDecoded (3));
+    EXPECT_EQ (picture.resolutionFor (3.0f), 3);   // known from the PNG header alone
+
+    juce::Image canvas (juce::Image::ARGB, 588 * 2, 363 * 2, true);
+    {
+        juce::Graphics g (canvas);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        picture.drawAt (g, { 0, 0 });
+    }
+
+    EXPECT_TRUE (picture.isDecoded (2));
+    EXPECT_FALSE (picture.isDecoded (3));
+}
+
 //==============================================================================
 /** Edge contrast: the mean squared difference between neighbouring pixels,
     times the scale.  A sharp edge keeps one pixel of full contrast at any
