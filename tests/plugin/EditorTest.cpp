@@ -476,5 +476,53 @@ TEST (Vst3Editor, AtTwoHundredPercentTheViewIsTwiceAsLargeAndAsSharp)
     EXPECT_TRUE (frame.isIdle());
 }
 
+struct Lv2ScaleCase
+{
+    int userPercent;
+    float hostScale;
+    int width, height;
+};
+
+TEST (Lv2Editor, TakesTheHostsUiScaleFactorTimesTheUsersChoice)
+{
+    HostWindow window (Corner::topLeft);
+    LUMBRA_SKIP_WITHOUT_EDITOR_OR_DISPLAY (window)
+
+    // JUCE's LV2 host hands its editor's scale factor to the plug-in's UI as
+    // the ui:scaleFactor option and sizes its editor as the UI asks (ui:resize).
+    juce::LV2PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+    const juce::File bundle { LUMBRA_LV2_BUNDLE_PATH };
+    format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+    format.findAllTypesForFile (descriptions, LUMBRA_LV2_URI);
+    ASSERT_EQ (descriptions.size(), 1);
+
+    const Lv2ScaleCase cases[] {
+        { 100, 1.0f, 588, 363 },
+        { 100, 2.0f, 1176, 726 },
+        { 200, 1.0f, 1176, 726 },
+        { 200, 1.5f, 1764, 1089 },
+        { 300, 1.0f, 1764, 1089 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("user " + juce::String (c.userPercent) + " %, host " + juce::String (c.hostScale));
+
+        PreferencesFolder::chooseEditorSize (c.userPercent);
+        auto instance = createHostedInstance (format, *descriptions[0], 44100.0, 512);
+        ASSERT_NE (instance, nullptr);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditor());
+        ASSERT_NE (editor, nullptr);
+
+        editor->setScaleFactor (c.hostScale);
+        EXPECT_EQ (editor->getWidth(), c.width);
+        EXPECT_EQ (editor->getHeight(), c.height);
+        editor.reset();
+    }
+
+    PreferencesFolder::chooseEditorSize (100);
+}
+
 } // namespace
 } // namespace lumbra::plugintest
