@@ -151,10 +151,21 @@ private:
     AVX2 loop). */
 struct Avx2Lanes
 {
+   #if defined (__clang__)
+    // clang checks the vector calling convention before it inlines, and
+    // refuses a 256-bit argument passed from the generic code into an AVX2
+    // function.  Clang builds (the fuzz targets) read the lanes one by one:
+    // the same values, without the gather instruction.
+    LUMBRA_LANE_INLINE static Float load (const float* base, Int index) noexcept
+    {
+        return BaselineLanes::load (base, index);
+    }
+   #else
     __attribute__ ((target ("avx2"))) static inline Float load (const float* base, Int index) noexcept
     {
         return (Float) _mm256_i32gather_ps (base, (__m256i) index, sizeof (float));
     }
+   #endif
 
     LUMBRA_LANE_INLINE static Float maximum (Float a, Float b) noexcept { return lanes::maximum (a, b); }
     LUMBRA_LANE_INLINE static Float minimum (Float a, Float b) noexcept { return lanes::minimum (a, b); }
