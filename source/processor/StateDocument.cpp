@@ -1,5 +1,7 @@
 #include "StateDocument.h"
 
+#include <cstring>
+
 namespace lumbra
 {
 
@@ -38,6 +40,11 @@ namespace
         encoding, so "Caf\xe9" reads as "Café". */
     juce::String decodeText (const char* text, int textLength)
     {
+        // The text ends at its first zero byte, as a JUCE string does: the
+        // parser's pointer arithmetic would step over an embedded zero into
+        // what follows it and could loop there without end.
+        textLength = (int) ::strnlen (text, (size_t) textLength);
+
         juce::MemoryOutputStream utf8 ((size_t) textLength + 1);
         const auto* bytes = reinterpret_cast<const juce::uint8*> (text);
 
@@ -119,6 +126,27 @@ namespace
              + juce::String::repeatedString ("9", longestExponent)
              + juce::String (p);
     }
+    /** JUCE's parser skips a processing instruction ("<?...?>") that is
+        followed by text inside an element, then rolls back to before it to
+        read the text and stops at it again, for ever.  The processor's
+        documents hold none but the XML declaration that opens them. */
+    bool hasProcessingInstructionAfterTheStart (const juce::String& text)
+    {
+        const auto trimmed = text.trimStart();
+        int from = 0;
+
+        if (trimmed.startsWith ("<?"))
+        {
+            const auto declarationEnd = trimmed.indexOf ("?>");
+
+            if (declarationEnd < 0)
+                return true;
+
+            from = declarationEnd + 2;
+        }
+
+        return trimmed.indexOf (from, "<?") >= 0;
+    }
 } // namespace
 
 std::unique_ptr<juce::XmlElement> StateDocument::unwrap (const void* data, int sizeInBytes)
@@ -149,7 +177,7 @@ std::unique_ptr<juce::XmlElement> StateDocument::unwrap (const void* data, int s
 
 bool StateDocument::isSafeToParse (const juce::String& text)
 {
-    if (text.contains ("<!DOCTYPE"))
+    if (text.contains ("<!DOCTYPE") || hasProcessingInstructionAfterTheStart (text))
         return false;
 
     int openings = 0;

@@ -34,7 +34,9 @@ struct StateDocument
 
     /** True when JUCE's parser can read the text within bounded time and
         stack: no document type declaration (its entity expansion can
-        recurse without end) and at most maximumMarkupOpenings '<'. */
+        recurse without end), no processing instruction but an opening
+        declaration (one before text inside an element stops the parser in
+        an endless loop) and at most maximumMarkupOpenings '<'. */
     static bool isSafeToParse (const juce::String& text);
 
     /** The integer value of an attribute as getIntAttribute reads it

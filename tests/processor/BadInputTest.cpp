@@ -449,4 +449,26 @@ TEST (BadInput, TextThatIsNotUtf8)
     }
 }
 
+TEST (BadInput, ProcessingInstructionsInsideTheDocument)
+{
+    // JUCE's parser looped for ever on a processing instruction followed by
+    // text inside an element (found by the VST3 state fuzzer): such a text is
+    // refused, the opening declaration alone is read as always.
+    const std::pair<std::string, int> texts[] = {
+        { "<yim curprogram=\"3\"><programs><?pi?>0</programs></yim>",            9 },
+        { "<yim curprogram=\"3\"><?xml version=\"1.0\"?>text</yim>",            9 },
+        { "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <yim curprogram=\"3\"/>", 3 },
+        { "  <?xml version=\"1.0\"?><yim curprogram=\"3\"/>",                   3 },
+    };
+
+    for (const auto& [text, program] : texts)
+    {
+        SCOPED_TRACE (text);
+
+        auto p = makeProcessor();
+        loadState (*p, wrapBytes (text));
+        EXPECT_EQ (p->getCurrentProgram(), program);
+    }
+}
+
 } // namespace lumbra::test
