@@ -259,6 +259,10 @@ struct HostWindow  : public juce::Component,
 
     ~HostWindow() override
     {
+        // The test may have closed the editor before the window goes.
+        if (editorStillOpen == nullptr)
+            return;
+
         editor.removeComponentListener (this);
         removeChildComponent (&editor);
     }
@@ -269,6 +273,7 @@ struct HostWindow  : public juce::Component,
     juce::Rectangle<int> editorArea() const   { return editor.getBoundsInParent(); }
 
     juce::Component& editor;
+    juce::Component::SafePointer<juce::Component> editorStillOpen { &editor };
     int boundsChanges = 0;
     int resizes = 0;
 };
