@@ -1,5 +1,5 @@
 // The LV2 bundle's metadata as LV2 tools read it: the whole bundle checked
-// against the LV2 specifications and schemas with Debian's lv2_validate
+// against the LV2 vocabularies and schemas with Debian's lv2_validate
 // (sord_validate with lv2-dev's files), and the plug-in's description as
 // lv2info prints it.
 
@@ -38,7 +38,7 @@ ToolResult runTool (const juce::StringArray& arguments)
     return result;
 }
 
-TEST (Lv2MetadataTest, BundleValidatesAgainstTheLv2Specifications)
+TEST (Lv2MetadataTest, BundleValidatesAgainstTheLv2Schemas)
 {
     // All of the bundle's files together, as a host reads them: the manifest
     // names what dsp.ttl, ui.ttl and presets.ttl describe.
