@@ -188,19 +188,19 @@ private:
         }
     };
 
-    /** One series all-pass of each side, held in registers. */
+    /** One series all-pass: the slot the sample at offset 0 of the current
+        stretch reads and overwrites, so that a step costs one indexed load
+        and store. */
     struct SeriesStage
     {
-        float* data;
-        int index, length;
+        float* slot;
         float coefficient;
 
         [[gnu::always_inline]] float process (int offset, float input) const noexcept
         {
-            float* const slot = data + index + offset;
-            const float y = *slot;
+            const float y = slot[offset];
             const float v = coefficient * y + input;
-            *slot = v;
+            slot[offset] = v;
             return y - coefficient * v;
         }
     };
@@ -212,7 +212,15 @@ private:
         them reaches its end, and at the end of the chunk. */
     struct SeriesLoop
     {
+        /** Where one series all-pass stands: its buffer, length and index. */
+        struct Position
+        {
+            float* data;
+            int length, index;
+        };
+
         SeriesStage left[numSeries], right[numSeries];
+        Position leftAt[numSeries], rightAt[numSeries];
         float previousL, previousR;
         int offset = 0, untilWrap = 0;
 
@@ -223,8 +231,10 @@ private:
             {
                 AllpassDelay& l = a.seriesAllpassesLeft[k];
                 AllpassDelay& r = a.seriesAllpassesRight[k];
-                left[k] = { l.data(), l.seriesIndex(), l.getLength(), l.coefficient };
-                right[k] = { r.data(), r.seriesIndex(), r.getLength(), r.coefficient };
+                leftAt[k] = { l.data(), l.getLength(), l.seriesIndex() };
+                rightAt[k] = { r.data(), r.getLength(), r.seriesIndex() };
+                left[k] = { l.data() + l.seriesIndex(), l.coefficient };
+                right[k] = { r.data() + r.seriesIndex(), r.coefficient };
             }
 
             untilWrap = samplesUntilWrap();
@@ -267,8 +277,8 @@ private:
 
             for (size_t k = 0; k < numSeries; ++k)
             {
-                a.seriesAllpassesLeft[k].seriesIndex() = left[k].index;
-                a.seriesAllpassesRight[k].seriesIndex() = right[k].index;
+                a.seriesAllpassesLeft[k].seriesIndex() = leftAt[k].index;
+                a.seriesAllpassesRight[k].seriesIndex() = rightAt[k].index;
             }
 
             previousOutput[0] = previousL;
@@ -279,21 +289,27 @@ private:
         {
             for (int k = 0; k < numSeries; ++k)
             {
-                left[k].index = left[k].index + offset == left[k].length ? 0 : left[k].index + offset;
-                right[k].index = right[k].index + offset == right[k].length ? 0 : right[k].index + offset;
+                move (leftAt[k], left[k]);
+                move (rightAt[k], right[k]);
             }
 
             offset = 0;
         }
 
+        [[gnu::always_inline]] void move (Position& at, SeriesStage& stage) const noexcept
+        {
+            at.index = at.index + offset == at.length ? 0 : at.index + offset;
+            stage.slot = at.data + at.index;
+        }
+
         [[gnu::always_inline]] int samplesUntilWrap() const noexcept
         {
-            int samples = left[0].length - left[0].index;
+            int samples = leftAt[0].length - leftAt[0].index;
 
             for (int k = 0; k < numSeries; ++k)
             {
-                samples = left[k].length - left[k].index < samples ? left[k].length - left[k].index : samples;
-                samples = right[k].length - right[k].index < samples ? right[k].length - right[k].index : samples;
+                samples = leftAt[k].length - leftAt[k].index < samples ? leftAt[k].length - leftAt[k].index : samples;
+                samples = rightAt[k].length - rightAt[k].index < samples ? rightAt[k].length - rightAt[k].index : samples;
             }
 
             return samples;

@@ -2,6 +2,10 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include <immintrin.h>
 
 namespace lumbra
 {
@@ -18,23 +22,93 @@ namespace
 
     constexpr int maxChunk = FastPlateNetwork::maxChunk;
 
+    [[gnu::always_inline]] inline bool sameBits (float a, float b) noexcept
+    {
+        std::uint32_t x, y;
+        std::memcpy (&x, &a, sizeof (x));
+        std::memcpy (&y, &b, sizeof (y));
+        return x == y;
+    }
+
     /** raisePeak() for each of the magnitudes in turn, with one load and at
-        most one store. */
+        most one store.  Four lanes each follow the rule over every fourth
+        magnitude, then the lanes and the rest are taken in turn: the rule
+        keeps the largest magnitude that is a number, so the order does not
+        change the result, and some magnitude reached the running peak
+        exactly when one reached the peak it started from. */
     [[gnu::always_inline]] inline void raisePeakOver (std::atomic<float>& peak, const float* values, int n) noexcept
     {
-        float p = peak.load (std::memory_order_relaxed);
-        bool raised = false;
+        const float start = peak.load (std::memory_order_relaxed);
+        const __m128 magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        const __m128 startLanes = _mm_set1_ps (start);
+        __m128 lanes = startLanes, reached = _mm_setzero_ps();
+        int i = 0;
 
-        for (int i = 0; i < n; ++i)
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m128 magnitude = _mm_and_ps (_mm_loadu_ps (values + i), magnitudeBits);
+            const __m128 higher = _mm_cmpge_ps (magnitude, lanes);
+            lanes = _mm_or_ps (_mm_and_ps (higher, magnitude), _mm_andnot_ps (higher, lanes));
+            reached = _mm_or_ps (reached, _mm_cmpge_ps (magnitude, startLanes));
+        }
+
+        float p = start;
+        bool raised = _mm_movemask_ps (reached) != 0;
+        alignas (16) float laneValues[4];
+        _mm_store_ps (laneValues, lanes);
+
+        for (const float value : laneValues)
+            p = value >= p ? value : p;
+
+        for (; i < n; ++i)
         {
             const float magnitude = std::fabs (values[i]);
             const bool higher = magnitude >= p;
             p = higher ? magnitude : p;
-            raised = raised || higher;
+            raised = raised || magnitude >= start;
         }
 
         if (raised)
             peak.store (p, std::memory_order_relaxed);
+    }
+
+    /** The dither for n samples: RandomModulator::nextRandom() * 1e-9 in
+        turn.  Only the generator's multiply runs one after the other; the
+        conversions run over the block. */
+    [[gnu::always_inline]] inline void ditherOver (RandomModulator& dither, float* u, int n) noexcept
+    {
+        std::int32_t states[maxChunk];
+        auto state = static_cast<std::uint32_t> (dither.state);
+
+        for (int i = 0; i < n; ++i)
+        {
+            state = state * 16807u;
+            states[i] = static_cast<std::int32_t> (state & 0x7FFFFFFFu);
+        }
+
+        dither.state = static_cast<std::int32_t> (state);
+
+        for (int i = 0; i < n; ++i)
+            u[i] = static_cast<float> (states[i]) * 0x1p-31f * 1e-9f;
+    }
+
+    /** The dry smoother's gains for n samples.  A step that leaves the value
+        exactly as it was will leave it so for good at the same target, so
+        from there on the rest are that value without the chain of steps. */
+    [[gnu::always_inline]] inline void dryGainsOver (ParameterSmoother& smoother, float target, float* gains, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float before = smoother.value;
+            const float after = smoother.tick (target);
+            gains[i] = after;
+
+            if (sameBits (before, after))
+            {
+                for (++i; i < n; ++i)
+                    gains[i] = after;
+            }
+        }
     }
 
     /** process() for n pairs (at most maxChunk), stage by stage, with the
@@ -54,14 +128,16 @@ namespace
         // The dithered input; non-finite samples taken as 0 (see process()).
         float inL[maxChunk], inR[maxChunk];
 
+        float u[maxChunk];
+        ditherOver (e.dither, u, n);
+
         for (int i = 0; i < n; ++i)
         {
-            const float u = e.dither.nextRandom() * 1e-9f;
-            const float l = finiteOrZero (left[i]) + u;
+            const float l = finiteOrZero (left[i]) + u[i];
 
             // With one location the right read sees the dithered left
             // sample, and both inputs are then read back from it.
-            inR[i] = finiteOrZero (oneChannel ? l : right[i]) + u;
+            inR[i] = finiteOrZero (oneChannel ? l : right[i]) + u[i];
             inL[i] = oneChannel ? inR[i] : l;
         }
 
@@ -88,18 +164,19 @@ namespace
         raisePeakOver (e.outputPeaks[0], outL, n);
         raisePeakOver (e.outputPeaks[1], outR, n);
 
+        float dry[maxChunk];
+        dryGainsOver (e.drySmoother, target, dry, n);
+
         for (int i = 0; i < n; ++i)
         {
-            const float dry = e.drySmoother.tick (target);
-
             if (oneChannel)
             {
-                left[i] = inR[i] * dry + outR[i];   // the right result lands last
+                left[i] = inR[i] * dry[i] + outR[i];   // the right result lands last
             }
             else
             {
-                left[i] = inL[i] * dry + outL[i];
-                right[i] = inR[i] * dry + outR[i];
+                left[i] = inL[i] * dry[i] + outL[i];
+                right[i] = inR[i] * dry[i] + outR[i];
             }
         }
     }
