@@ -1,5 +1,5 @@
 // The LV2 libraries that JUCE's LV2 hosting code is built on (lilv, serd,
-// sord, sratom), compiled from JUCE's copies for the host-level tests.  They
+// sord, sratom), compiled from JUCE's copies for the hosting code.  They
 // need a file of their own: JUCE's module file includes them before anything
 // else.
 

@@ -1,10 +1,11 @@
-// JUCE's VST3, VST2 and LV2 hosting code, for the host-level tests.
+// JUCE's VST3, VST2 and LV2 hosting code, for the host-level tests and the
+// module benchmark.
 //
 // The one JUCE library (lumbra::juce) is built without JUCE's plug-in
 // hosting, so the two format classes are empty there.  This file compiles
 // just their implementation, with hosting switched on (JUCE_PLUGINHOST_VST3
 // and JUCE_PLUGINHOST_VST, set for this library and its users), on top of
-// that library: nothing of JUCE is compiled twice into the test program.
+// that library: nothing of JUCE is compiled twice into a program.
 // It repeats the few lines of preparation that JUCE's own module file makes
 // before including them.
 
