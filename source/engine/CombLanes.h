@@ -129,26 +129,38 @@ private:
     }
 
     /** Writes count samples per lane from the write positions on, and
-        advances them. */
+        advances them.  No lane wraps inside a stretch (stretchEnd), so each
+        lane's samples go to consecutive slots: groups of four samples are
+        turned into four slots per lane with 4 x 4 transposes. */
     [[gnu::always_inline]] void storeWritten (const lanes::Float* written, int count) noexcept
     {
-        for (int lane = 0; lane < lanes::count; ++lane)
+        float* const base = memory.data();
+        int i = 0;
+
+        for (; i + 4 <= count; i += 4)
         {
-            float* const line = memory.data() + offset[lane];
-            const int size = length[lane];
-            const int write = writeIndex[lane];
+            const auto* rows = reinterpret_cast<const float*> (written + i);
 
-            // Up to the end of the line, then from its start.
-            const int beforeWrap = size - write < count ? size - write : count;
-
-            for (int i = 0; i < beforeWrap; ++i)
-                line[write + i] = written[i][lane];
-
-            for (int i = beforeWrap; i < count; ++i)
-                line[i - beforeWrap] = written[i][lane];
-
-            writeIndex[lane] = write + count < size ? write + count : write + count - size;
+            for (int half = 0; half < lanes::count; half += 4)
+            {
+                __m128 r0 = _mm_loadu_ps (rows + half);
+                __m128 r1 = _mm_loadu_ps (rows + lanes::count + half);
+                __m128 r2 = _mm_loadu_ps (rows + 2 * lanes::count + half);
+                __m128 r3 = _mm_loadu_ps (rows + 3 * lanes::count + half);
+                _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+                _mm_storeu_ps (base + offset[half] + writeIndex[half] + i, r0);
+                _mm_storeu_ps (base + offset[half + 1] + writeIndex[half + 1] + i, r1);
+                _mm_storeu_ps (base + offset[half + 2] + writeIndex[half + 2] + i, r2);
+                _mm_storeu_ps (base + offset[half + 3] + writeIndex[half + 3] + i, r3);
+            }
         }
+
+        for (; i < count; ++i)
+            for (int lane = 0; lane < lanes::count; ++lane)
+                base[offset[lane] + writeIndex[lane] + i] = written[i][lane];
+
+        writeIndex = writeIndex + count;
+        writeIndex = lanes::select (writeIndex >= length, writeIndex - length, writeIndex);
     }
 
     std::vector<float> memory;
