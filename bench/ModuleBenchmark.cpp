@@ -106,10 +106,13 @@ namespace
 
         void process (juce::AudioBuffer<float>& block) override   { instance->processBlock (block, midi); }
 
-        juce::String describeProgram() const
+        /** The start-up program, and the parameter count (JUCE's VST3 host
+            looks at a flag of every parameter in every block). */
+        juce::String describe() const
         {
             const int program = instance->getCurrentProgram();
-            return "program " + juce::String (program) + " \"" + instance->getProgramName (program) + "\"";
+            return "program " + juce::String (program) + " \"" + instance->getProgramName (program) + "\", "
+                   + juce::String (instance->getParameters().size()) + " parameters";
         }
 
     private:
@@ -263,8 +266,16 @@ namespace
         return format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
     }
 
+    /** An object made in this program for each block size. */
+    template <typename MakeProcessor>
+    void addInProcess (Contestant& contestant, MakeProcessor&& make)
+    {
+        for (int blockSize : blockSizes)
+            contestant.perBlockSize[blockSize] = make (blockSize);
+    }
+
     /** A hosted plug-in for each block size; prints why not when it cannot be loaded. */
-    bool addHosted (Contestant& contestant, juce::AudioPluginFormat& format, const juce::String& path)
+    void addHosted (Contestant& contestant, juce::AudioPluginFormat& format, const juce::String& path)
     {
         for (int blockSize : blockSizes)
         {
@@ -276,24 +287,28 @@ namespace
                 std::printf ("note: %s cannot be loaded from %s (%s); its cases are skipped\n",
                              contestant.label.c_str(), path.toRawUTF8(), error.toRawUTF8());
                 contestant.perBlockSize.clear();
-                return false;
+                return;
             }
 
             auto hosted = std::make_unique<HostedPlugin> (std::move (instance), blockSize);
 
             if (blockSize == blockSizes[0])
-                std::printf ("%s: %s, %s\n", contestant.label.c_str(), path.toRawUTF8(), hosted->describeProgram().toRawUTF8());
+                std::printf ("%s: %s, %s\n", contestant.label.c_str(), path.toRawUTF8(), hosted->describe().toRawUTF8());
 
             contestant.perBlockSize[blockSize] = std::move (hosted);
         }
-
-        return true;
     }
 
     juce::String vst3BundlePath()
     {
         // <name>.vst3/Contents/<architecture>-linux/<name>.so
         return juce::File (LUMBRA_VST3_MODULE_PATH).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName();
+    }
+
+    void printPeerMissing()
+    {
+        std::printf ("note: Dragonfly Plate is not installed (Debian package dragonfly-reverb-vst; "
+                     "bash tools/install-packages.sh dragonfly-reverb-vst); its cases are skipped\n");
     }
 
     juce::String peerModulePath()
@@ -315,22 +330,19 @@ namespace
         addHosted (contestants.back(), vst3, vst3BundlePath());
 
         contestants.push_back ({ "YimCore", "YimCore::processBlock (direct)", {} });
-        contestants.push_back ({ baseline, "juce::Reverb", {} });
-        contestants.push_back ({ "ReferenceReverbEngine", "ReferenceReverbEngine (scalar)", {} });
+        addInProcess (contestants.back(), [] (int blockSize) { return std::make_unique<DirectProcessor> (blockSize); });
 
-        for (int blockSize : blockSizes)
-        {
-            contestants[1].perBlockSize[blockSize] = std::make_unique<DirectProcessor> (blockSize);
-            contestants[2].perBlockSize[blockSize] = std::make_unique<JuceReverb>();
-            contestants[3].perBlockSize[blockSize] = std::make_unique<ReferenceEngine>();
-        }
+        contestants.push_back ({ baseline, "juce::Reverb", {} });
+        addInProcess (contestants.back(), [] (int) { return std::make_unique<JuceReverb>(); });
+
+        contestants.push_back ({ "ReferenceReverbEngine", "ReferenceReverbEngine (scalar)", {} });
+        addInProcess (contestants.back(), [] (int) { return std::make_unique<ReferenceEngine>(); });
 
         contestants.push_back ({ peer, "Dragonfly Plate (VST2, hosted)", {} });
         const auto peerPath = peerModulePath();
 
         if (peerPath.isEmpty())
-            std::printf ("note: Dragonfly Plate is not installed (Debian package dragonfly-reverb-vst; "
-                         "bash tools/install-packages.sh dragonfly-reverb-vst); its cases are skipped\n");
+            printPeerMissing();
         else
             addHosted (contestants.back(), vst2, peerPath);
 
@@ -501,6 +513,9 @@ int main (int argc, char** argv)
         SummaryReporter reporter (contestants);
         benchmark::RunSpecifiedBenchmarks (&reporter);
         reporter.printSummary();
+
+        if (peerModulePath().isEmpty())
+            printPeerMissing();
     }
 
     benchmark::Shutdown();
