@@ -27,9 +27,11 @@ public:
 
     /** n samples (at most maxBlock) of the eight lines, with the amounts
         and damping values the modulators give: what n calls of
-        DelayLine::processComb() per line would compute, bit for bit, handed
-        to consume (i, y) sample by sample, so that the caller's own
-        per-sample work runs in the same loop.
+        DelayLine::processComb() per line would compute, bit for bit.  The
+        stage hands over each sample's input pair, stage.input (i) (left in
+        lane 0, right in lane 1), and takes each sample's eight outputs,
+        stage (i, y), so that the caller's own per-sample work runs in the
+        same loop.
 
         A read never reaches back less than one sample, so within a stretch
         no longer than the shortest delay any lane reads in it, every read
@@ -39,11 +41,10 @@ public:
         before; then the stretches are single samples. */
     static constexpr int maxBlock = 64;
 
-    template <typename Isa, typename Consumer>
-    [[gnu::always_inline]] void processBlock (const float* inputLeft, const float* inputRight,
-                                              ModulatorLanes& delayMods, ModulatorLanes& dampMods,
+    template <typename Isa, typename Stage>
+    [[gnu::always_inline]] void processBlock (ModulatorLanes& delayMods, ModulatorLanes& dampMods,
                                               float depthBase, float feedback, float dampingBase,
-                                              int n, Consumer&& consume) noexcept
+                                              int n, Stage& stage) noexcept
     {
         lanes::Int wholes[maxBlock];
         lanes::Float etas[maxBlock], gains[maxBlock];
@@ -102,10 +103,10 @@ public:
                 const lanes::Float g = gains[i];
                 dampingState = g * dampingState + (1.0f - g) * y;
 
-                const lanes::Float input { inputLeft[i], inputLeft[i], inputLeft[i], inputLeft[i],
-                                           inputRight[i], inputRight[i], inputRight[i], inputRight[i] };
+                const pairs::Float x = stage.input (i);
+                const lanes::Float input = __builtin_shufflevector (x, x, 0, 0, 0, 0, 1, 1, 1, 1);
                 written[i - start] = dampingState * feedback + input;
-                consume (i, y);
+                stage (i, y);
             }
 
             storeWritten (written, end - start);

@@ -11,8 +11,8 @@ namespace lumbra
     lanes and every other section run over chunks of samples: the same
     network as PlateNetwork, sample for sample and bit for bit, at a
     fraction of the cost.  The pre-delays, equalisers and all-pass stages
-    are the scalar blocks' state, run by block loops (left and right side by
-    side where both sides run the same section).
+    are the scalar blocks' state, run by block and sample loops (left and
+    right side by side where both sides run the same section).
 */
 class FastPlateNetwork : public PlateControls
 {
@@ -32,10 +32,11 @@ public:
     /** The longest run processChunk() takes. */
     static constexpr int maxChunk = CombLanes::maxBlock;
 
-    /** process() for n pairs (at most maxChunk) at once, stage by stage:
-        the input stage (pre-delays and equalisers) for all of them, then the
-        comb lines, then the all-passes with the feedback, which alone must
-        go one sample after the other.  The parameter fields are read once.
+    /** process() for n pairs (at most maxChunk) at once: the pre-delays
+        for all of them, then one loop over the samples through the
+        equalisers, the comb lines and the all-passes with the feedback,
+        which alone must go one sample after the other (the comb lines in
+        stretches, see CombLanes).  The parameter fields are read once.
         Isa is the comb lanes' instruction-set form (lanes::BaselineLanes
         or lanes::Avx2Lanes).
         The same bits as n calls of process(). */
@@ -43,8 +44,58 @@ public:
     [[gnu::always_inline]] void processChunk (const float* inL, const float* inR, float* wetL, float* wetR, int n) noexcept
     {
         float netL[maxChunk], netR[maxChunk];
-        sections.input.processBlock (*this, inL, inR, netL, netR, n);
 
+        if (sections.input.delayBlock (*this, inL, inR, netL, netR, n))
+        {
+            StereoInput input { YimEq::PairRunner (eqLeft, eqRight), netL, netR };
+            runNetwork<Isa> (input, wetL, wetR, n);
+            input.equalisers.finish (eqLeft, eqRight);
+        }
+        else
+        {
+            MonoInput input { YimEq::Runner (eqLeft), netL };
+            runNetwork<Isa> (input, wetL, wetR, n);
+            input.equaliser.finish (eqLeft);
+        }
+    }
+
+    size_t getMemorySamples() const noexcept;
+
+    Sections sections;
+
+private:
+    /** The network input in real stereo: each pre-delayed side through its
+        equaliser, left and right side by side. */
+    struct StereoInput
+    {
+        YimEq::PairRunner equalisers;
+        const float* left;
+        const float* right;
+
+        [[gnu::always_inline]] pairs::Float next (int i) noexcept { return equalisers.step (pairs::of (left[i], right[i])); }
+    };
+
+    /** The network input in mono mode: the one sum through the left
+        equaliser, heard on both sides. */
+    struct MonoInput
+    {
+        YimEq::Runner equaliser;
+        const float* sum;
+
+        [[gnu::always_inline]] pairs::Float next (int i) noexcept
+        {
+            const float x = equaliser.step (sum[i]);
+            return pairs::of (x, x);
+        }
+    };
+
+    /** Everything behind the pre-delays for n pairs: the equalisers, the
+        comb lines and the all-passes with the feedback run in one loop, one
+        sample after the other, so that the work of each fills the waits of
+        the feedback loop's chain of dependent operations. */
+    template <typename Isa, typename Input>
+    [[gnu::always_inline]] void runNetwork (Input& input, float* wetL, float* wetR, int n) noexcept
+    {
         const float r = currentRoomSize();
         const float depthBase = r * 0.972f;
         const float feedback = r * 0.99f;
@@ -60,22 +111,14 @@ public:
         for (int i = 0; i < n; ++i)
             amountsR[i] = a.inverseModRight.tickTriangle() * 0.005f + 0.995f;
 
-        BranchLoop branches (a, netL, netR, amountsL, amountsR, r);
-
-        // The comb lines and the feedback loop in one loop: the loop's chain
-        // of dependent operations leaves room for the comb lanes' work.
+        BranchLoop branches (a, amountsL, amountsR, r);
         SeriesLoop series (a, previousOutput);
-        s.combs.processBlock<Isa> (netL, netR, s.combDelayMods, s.combDampMods, depthBase, feedback, dampingBase, n,
-                                   FeedbackStep { series, branches, wetL, wetR });
+        FeedbackStep<Input> stage { input, series, branches, wetL, wetR };
+        s.combs.processBlock<Isa> (s.combDelayMods, s.combDampMods, depthBase, feedback, dampingBase, n, stage);
         series.finish (a, previousOutput);
         branches.finish();
     }
 
-    size_t getMemorySamples() const noexcept;
-
-    Sections sections;
-
-private:
     /** A left and a right interpolated all-pass of one length side by side
         in the lanes of one register: DelayTime, the wrap of the read index
         and its partner, the interpolation, all as the scalar code does them
@@ -150,26 +193,24 @@ private:
     struct BranchLoop
     {
         PairedSection inverse, branch;
-        const float* netL;
-        const float* netR;
         const float* amountsL;
         const float* amountsR;
         pairs::Float gInverse, gBranch, amount;
 
-        [[gnu::always_inline]] BranchLoop (PlateAllpasses& a, const float* left, const float* right,
-                                           const float* inverseAmountsL, const float* inverseAmountsR, float roomSize) noexcept
+        [[gnu::always_inline]] BranchLoop (PlateAllpasses& a, const float* inverseAmountsL, const float* inverseAmountsR,
+                                           float roomSize) noexcept
             : inverse (a.inverseAllpassLeft, a.inverseAllpassRight),
               branch (a.branchAllpassLeft, a.branchAllpassRight),
-              netL (left), netR (right), amountsL (inverseAmountsL), amountsR (inverseAmountsR),
+              amountsL (inverseAmountsL), amountsR (inverseAmountsR),
               gInverse (pairs::of (a.inverseAllpassLeft.coefficient * 0.68f, a.inverseAllpassRight.coefficient * 0.68f)),
               gBranch (pairs::of (a.branchAllpassLeft.coefficient * 0.68f, a.branchAllpassRight.coefficient * 0.68f)),
               amount (pairs::of (roomSize, roomSize))
         {
         }
 
-        [[gnu::always_inline]] pairs::Float step (int i) noexcept
+        /** Sample i, whose network input pair is x. */
+        [[gnu::always_inline]] pairs::Float step (int i, pairs::Float x) noexcept
         {
-            const pairs::Float x = pairs::of (netL[i], netR[i]);
             const pairs::Float yi = inverse.read (pairs::of (amountsL[i], amountsR[i]));
             const pairs::Float vi = gInverse * yi - x;
             inverse.store (vi);
@@ -316,20 +357,31 @@ private:
         }
     };
 
-    /** What the comb stage hands each sample to.  A named type rather than
-        a lambda, so that it can be forced inline: the lanes it takes by
-        value must never cross a call between AVX2 and baseline code, even
-        in an unoptimised build. */
+    /** The per-sample work the comb stage calls: it takes each sample's
+        input from the equalisers and hands the comb outputs on through the
+        branch and the feedback loop.  A named type rather than a lambda, so
+        that it can be forced inline: the lanes it takes by value must never
+        cross a call between AVX2 and baseline code, even in an unoptimised
+        build. */
+    template <typename Input>
     struct FeedbackStep
     {
+        Input& source;
         SeriesLoop& series;
         BranchLoop& branches;
         float* wetL;
         float* wetR;
+        pairs::Float x {};
 
-        [[gnu::always_inline]] void operator() (int i, lanes::Float y) const noexcept
+        [[gnu::always_inline]] pairs::Float input (int i) noexcept
         {
-            const pairs::Float branch = branches.step (i);
+            x = source.next (i);
+            return x;
+        }
+
+        [[gnu::always_inline]] void operator() (int i, lanes::Float y) noexcept
+        {
+            const pairs::Float branch = branches.step (i, x);
             series.step (y, branch[0], branch[1], wetL[i], wetR[i]);
         }
     };

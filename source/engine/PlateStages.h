@@ -84,12 +84,15 @@ struct PlateInput
         }
     }
 
-    /** process() for n samples (at most maxBlock) at once, the fields read
-        once: the pre-delays first, then each equaliser over the block. */
+    /** The part of process() in front of the equalisers, for n samples
+        (at most maxBlock) at once with the fields read once: what the
+        equalisers are handed, in netL and netR (netL alone in mono mode).
+        Returns whether the block runs in real stereo; the caller then
+        equalises each sample as process() does. */
     static constexpr int maxBlock = 64;
 
-    [[gnu::always_inline]] void processBlock (PlateControls& controls, const float* inL, const float* inR,
-                                              float* netL, float* netR, int n) noexcept
+    [[gnu::always_inline]] bool delayBlock (PlateControls& controls, const float* inL, const float* inR,
+                                            float* netL, float* netR, int n) noexcept
     {
         const float amount = controls.preDelay.load (std::memory_order_relaxed);
         float scaled[maxBlock];
@@ -105,23 +108,18 @@ struct PlateInput
                 scaled[i] = inR[i] * 0.5f;
 
             preDelayRight.processPlainBlock (scaled, netR, n, amount);
-            YimEq::processPairBlock (controls.eqLeft, controls.eqRight, netL, netR, n);
+            return true;
         }
-        else
-        {
-            for (int i = 0; i < n; ++i)
-                scaled[i] = (inL[i] + inR[i]) * 0.125f;
 
-            preDelayLeft.processPlainBlock (scaled, netL, n, amount);
+        for (int i = 0; i < n; ++i)
+            scaled[i] = (inL[i] + inR[i]) * 0.125f;
 
-            for (int i = 0; i < n; ++i)
-                netL[i] = netL[i] + scaled[i];
+        preDelayLeft.processPlainBlock (scaled, netL, n, amount);
 
-            controls.eqLeft.processBlock (netL, n);
+        for (int i = 0; i < n; ++i)
+            netL[i] = netL[i] + scaled[i];
 
-            for (int i = 0; i < n; ++i)
-                netR[i] = netL[i];
-        }
+        return false;
     }
 
     size_t getMemorySamples() const noexcept

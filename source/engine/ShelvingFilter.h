@@ -139,6 +139,81 @@ public:
             filterPairBlock<Shape::lowShelf> (left, right, samplesLeft, samplesRight, n);
     }
 
+    /** The filter of one shape stepped one sample at a time, with its
+        coefficients and history held in locals: for loops that do other
+        work between the samples.  finish() hands the history back. */
+    template <Shape form>
+    struct Runner
+    {
+        [[gnu::always_inline]] explicit Runner (const ShelvingFilter& f) noexcept
+            : c0 (f.b0), c1 (f.b1), c2 (f.b2), d1 (f.a1), d2 (f.a2),
+              h1 (f.s1), h2 (f.s2), h3 (f.s3), o1 (f.y1), o2 (f.y2)
+        {
+        }
+
+        /** process() of one sample: the output is formed from the history
+            before the input is stored. */
+        [[gnu::always_inline]] float step (float input) noexcept
+        {
+            const float y = c0 * h1 + c1 * h2 + c2 * h3 - d1 * o1 - d2 * o2;
+            shift<form> (input, h1, h2, h3);
+            o2 = o1;
+            o1 = y;
+            return y;
+        }
+
+        [[gnu::always_inline]] void finish (ShelvingFilter& f) const noexcept
+        {
+            f.s1 = h1; f.s2 = h2; f.s3 = h3; f.y1 = o1; f.y2 = o2;
+        }
+
+        const float c0, c1, c2, d1, d2;
+        float h1, h2, h3, o1, o2;
+    };
+
+    /** Runner for a left and a right filter of one shape, side by side in
+        lanes 0 and 1 of one register (2 and 3 repeat them): the same bits. */
+    template <Shape form>
+    struct PairRunner
+    {
+        [[gnu::always_inline]] PairRunner (const ShelvingFilter& l, const ShelvingFilter& r) noexcept
+            : c0 (pairs::of (l.b0, r.b0)), c1 (pairs::of (l.b1, r.b1)), c2 (pairs::of (l.b2, r.b2)),
+              d1 (pairs::of (l.a1, r.a1)), d2 (pairs::of (l.a2, r.a2)),
+              h1 (pairs::of (l.s1, r.s1)), h2 (pairs::of (l.s2, r.s2)), h3 (pairs::of (l.s3, r.s3)),
+              o1 (pairs::of (l.y1, r.y1)), o2 (pairs::of (l.y2, r.y2))
+        {
+        }
+
+        [[gnu::always_inline]] pairs::Float step (pairs::Float input) noexcept
+        {
+            const pairs::Float y = c0 * h1 + c1 * h2 + c2 * h3 - d1 * o1 - d2 * o2;
+            shift<form> (input, h1, h2, h3);
+            o2 = o1;
+            o1 = y;
+            return y;
+        }
+
+        [[gnu::always_inline]] void finish (ShelvingFilter& l, ShelvingFilter& r) const noexcept
+        {
+            l.s1 = h1[0]; l.s2 = h2[0]; l.s3 = h3[0]; l.y1 = o1[0]; l.y2 = o2[0];
+            r.s1 = h1[1]; r.s2 = h2[1]; r.s3 = h3[1]; r.y1 = o1[1]; r.y2 = o2[1];
+        }
+
+        const pairs::Float c0, c1, c2, d1, d2;
+        pairs::Float h1, h2, h3, o1, o2;
+    };
+
+    /** Brings the coefficients up to date for a setting, as process()
+        does before its first sample. */
+    [[gnu::always_inline]] void refresh (float frequency, float gainDb, float q) noexcept
+    {
+        if (! (cachedQ == q && cachedGainDb == gainDb && cachedFrequency == frequency))
+        {
+            updateCache (frequency, gainDb, q);
+            updateCoefficients();
+        }
+    }
+
     /** The saturation for any offset; the filters use constant ones. */
     static float saturate (float s, float offset) noexcept
     {
@@ -213,15 +288,6 @@ private:
             shift<Shape::lowShelf> (input, s1, s2, s3);
     }
 
-    [[gnu::always_inline]] void refresh (float frequency, float gainDb, float q) noexcept
-    {
-        if (! (cachedQ == q && cachedGainDb == gainDb && cachedFrequency == frequency))
-        {
-            updateCache (frequency, gainDb, q);
-            updateCoefficients();
-        }
-    }
-
     template <Shape form, typename Value>
     [[gnu::always_inline]] static void shift (Value input, Value& h1, Value& h2, Value& h3) noexcept
     {
@@ -245,43 +311,28 @@ private:
     template <Shape form>
     [[gnu::always_inline]] void filterBlock (float* samples, int n) noexcept
     {
-        const float c0 = b0, c1 = b1, c2 = b2, d1 = a1, d2 = a2;
-        float h1 = s1, h2 = s2, h3 = s3, o1 = y1, o2 = y2;
+        Runner<form> runner (*this);
 
         for (int i = 0; i < n; ++i)
-        {
-            const float y = c0 * h1 + c1 * h2 + c2 * h3 - d1 * o1 - d2 * o2;
-            shift<form> (samples[i], h1, h2, h3);
-            o2 = o1;
-            o1 = y;
-            samples[i] = y;
-        }
+            samples[i] = runner.step (samples[i]);
 
-        s1 = h1; s2 = h2; s3 = h3; y1 = o1; y2 = o2;
+        runner.finish (*this);
     }
 
     template <Shape form>
     [[gnu::always_inline]] static void filterPairBlock (ShelvingFilter& l, ShelvingFilter& r,
                                                         float* samplesLeft, float* samplesRight, int n) noexcept
     {
-        using pairs::of;
-        const pairs::Float c0 = of (l.b0, r.b0), c1 = of (l.b1, r.b1), c2 = of (l.b2, r.b2);
-        const pairs::Float d1 = of (l.a1, r.a1), d2 = of (l.a2, r.a2);
-        pairs::Float h1 = of (l.s1, r.s1), h2 = of (l.s2, r.s2), h3 = of (l.s3, r.s3);
-        pairs::Float o1 = of (l.y1, r.y1), o2 = of (l.y2, r.y2);
+        PairRunner<form> runner (l, r);
 
         for (int i = 0; i < n; ++i)
         {
-            const pairs::Float y = c0 * h1 + c1 * h2 + c2 * h3 - d1 * o1 - d2 * o2;
-            shift<form> (of (samplesLeft[i], samplesRight[i]), h1, h2, h3);
-            o2 = o1;
-            o1 = y;
+            const pairs::Float y = runner.step (pairs::of (samplesLeft[i], samplesRight[i]));
             samplesLeft[i] = y[0];
             samplesRight[i] = y[1];
         }
 
-        l.s1 = h1[0]; l.s2 = h2[0]; l.s3 = h3[0]; l.y1 = o1[0]; l.y2 = o2[0];
-        r.s1 = h1[1]; r.s2 = h2[1]; r.s3 = h3[1]; r.y1 = o1[1]; r.y2 = o2[1];
+        runner.finish (l, r);
     }
 };
 

@@ -33,23 +33,88 @@ public:
         *sample = s;
     }
 
+    using HighShelfRunner = ShelvingFilter::Runner<ShelvingFilter::Shape::highShelf>;
+    using LowShelfRunner = ShelvingFilter::Runner<ShelvingFilter::Shape::lowShelf>;
+    using HighShelfPairRunner = ShelvingFilter::PairRunner<ShelvingFilter::Shape::highShelf>;
+    using LowShelfPairRunner = ShelvingFilter::PairRunner<ShelvingFilter::Shape::lowShelf>;
+
+    /** Both stages stepped one sample at a time with the controls read
+        once, for loops that do other work between the samples: what
+        process() does to each sample.  finish() hands the state back. */
+    struct Runner
+    {
+        [[gnu::always_inline]] explicit Runner (YimEq& eq) noexcept
+            : high ((eq.refreshCoefficients(), eq.highShelf)), low (eq.lowShelf)
+        {
+        }
+
+        [[gnu::always_inline]] float step (float sample) noexcept { return low.step (high.step (sample)); }
+
+        [[gnu::always_inline]] void finish (YimEq& eq) const noexcept
+        {
+            high.finish (eq.highShelf);
+            low.finish (eq.lowShelf);
+        }
+
+        HighShelfRunner high;
+        LowShelfRunner low;
+    };
+
+    /** Runner for a left and a right equaliser side by side in lanes 0 and
+        1 of one register: the same bits as each on its own. */
+    struct PairRunner
+    {
+        [[gnu::always_inline]] PairRunner (YimEq& left, YimEq& right) noexcept
+            : high ((left.refreshCoefficients(), right.refreshCoefficients(), left.highShelf), right.highShelf),
+              low (left.lowShelf, right.lowShelf)
+        {
+        }
+
+        [[gnu::always_inline]] pairs::Float step (pairs::Float samples) noexcept { return low.step (high.step (samples)); }
+
+        [[gnu::always_inline]] void finish (YimEq& left, YimEq& right) const noexcept
+        {
+            high.finish (left.highShelf, right.highShelf);
+            low.finish (left.lowShelf, right.lowShelf);
+        }
+
+        HighShelfPairRunner high;
+        LowShelfPairRunner low;
+    };
+
     /** process() for n samples in place, the controls read once. */
     [[gnu::always_inline]] void processBlock (float* samples, int n) noexcept
     {
-        highShelf.processBlock (samples, n, highShelfFrequency, gainDbFor (currentControl (highShelfGain)), 1.05f);
-        lowShelf.processBlock (samples, n, lowShelfFrequency, gainDbFor (currentControl (lowShelfGain)), 1.05f);
+        Runner runner (*this);
+
+        for (int i = 0; i < n; ++i)
+            samples[i] = runner.step (samples[i]);
+
+        runner.finish (*this);
     }
 
     /** processBlock() for a left and a right equaliser at once, the two
         sides side by side in one register. */
     [[gnu::always_inline]] static void processPairBlock (YimEq& left, YimEq& right, float* samplesLeft, float* samplesRight, int n) noexcept
     {
-        ShelvingFilter::processPairBlock (left.highShelf, right.highShelf, samplesLeft, samplesRight, n,
-                                          left.highShelfFrequency, left.gainDbFor (currentControl (left.highShelfGain)),
-                                          right.highShelfFrequency, right.gainDbFor (currentControl (right.highShelfGain)), 1.05f);
-        ShelvingFilter::processPairBlock (left.lowShelf, right.lowShelf, samplesLeft, samplesRight, n,
-                                          left.lowShelfFrequency, left.gainDbFor (currentControl (left.lowShelfGain)),
-                                          right.lowShelfFrequency, right.gainDbFor (currentControl (right.lowShelfGain)), 1.05f);
+        PairRunner runner (left, right);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const pairs::Float y = runner.step (pairs::of (samplesLeft[i], samplesRight[i]));
+            samplesLeft[i] = y[0];
+            samplesRight[i] = y[1];
+        }
+
+        runner.finish (left, right);
+    }
+
+    /** Brings both stages' coefficients up to date with the controls, read
+        once, as process() does before its first sample. */
+    [[gnu::always_inline]] void refreshCoefficients() noexcept
+    {
+        highShelf.refresh (highShelfFrequency, gainDbFor (currentControl (highShelfGain)), 1.05f);
+        lowShelf.refresh (lowShelfFrequency, gainDbFor (currentControl (lowShelfGain)), 1.05f);
     }
 
     /** gainDb = R - 2 * R * (1 - g), computed as ((1 - g) * R), doubled,
