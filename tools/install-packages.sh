@@ -17,8 +17,9 @@ packages=(
     # runs `file`) and its manual pages with man-db's man.
     file lintian man-db
     # The stand-alone application's desktop entry is checked with
-    # desktop-file-validate.
-    desktop-file-utils
+    # desktop-file-validate; its window is driven with xdotool and shown
+    # under an XSETTINGS manager (xsettingsd).
+    desktop-file-utils xdotool xsettingsd
     # The LV2 bundle's metadata test: lv2_validate (lv2-dev, with sordi's
     # sord_validate) and lv2info (lilv-utils).
     lv2-dev sordi lilv-utils

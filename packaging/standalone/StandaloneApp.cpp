@@ -6,17 +6,16 @@
 // audio and MIDI devices, offers a settings dialog (device, rate, block size,
 // and a mute switch for the input so that a microphone next to speakers does
 // not howl) and keeps the settings and the processor's state between runs in
-// ~/.config/YIM-Lumbra.settings.  Closing the window, Ctrl+C in the terminal,
+// ~/.config/YIM-Lumbra.settings.  Its title bar carries the program menu
+// (StandaloneWindow); the current program is part of the processor's state,
+// so the program chosen there is the one the next run starts with.  Closing the window, Ctrl+C in the terminal,
 // SIGTERM and SIGHUP (the terminal closed, the connection dropped) all quit
 // the same way, saving both.
 
 #include "QuietJack.h"
 #include "SettingsFile.h"
+#include "StandaloneWindow.h"
 #include "StartupChecks.h"
-
-#include <juce_audio_devices/juce_audio_devices.h>
-#include <juce_audio_utils/juce_audio_utils.h>
-#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include <atomic>
 #include <csignal>
@@ -87,11 +86,10 @@ public:
         // offers beyond it.
         const juce::StandalonePluginHolder::PluginInOuts stereo[] = { { 2, 2 } };
 
-        window = std::make_unique<juce::StandaloneFilterWindow> (
+        window = std::make_unique<standalone::StandaloneWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             settings.getUserSettings(),
-            false, juce::String(), nullptr,
             juce::Array<juce::StandalonePluginHolder::PluginInOuts> (stereo, 1));
 
         window->setVisible (true);
@@ -121,7 +119,7 @@ private:
     }
 
     juce::ApplicationProperties settings;
-    std::unique_ptr<juce::StandaloneFilterWindow> window;
+    std::unique_ptr<standalone::StandaloneWindow> window;
 };
 
 } // namespace lumbra

@@ -57,14 +57,7 @@ protected:
     /** The processor state the program kept, or an empty block. */
     juce::MemoryBlock storedState() const
     {
-        juce::MemoryBlock state;
-
-        if (auto settings = juce::parseXML (settingsFile()))
-            for (auto* value : settings->getChildWithTagNameIterator ("VALUE"))
-                if (value->getStringAttribute ("name") == "filterState")
-                    state.fromBase64Encoding (value->getStringAttribute ("val"));
-
-        return state;
+        return test::storedProcessorState (settingsFile());
     }
 
     void storeState (const juce::MemoryBlock& state) const
