@@ -43,13 +43,16 @@ public:
     template <typename Isa>
     [[gnu::always_inline]] void processChunk (const float* inL, const float* inR, float* wetL, float* wetR, int n) noexcept
     {
+        if (n <= 0)
+            return;
+
         float netL[maxChunk], netR[maxChunk];
 
         if (sections.input.delayBlock (*this, inL, inR, netL, netR, n))
         {
-            StereoInput input { YimEq::PairRunner (eqLeft, eqRight), netL, netR };
+            StereoInput input (YimEq::chainRunner (eqLeft, eqRight), netL, netR, n);
             runNetwork<Isa> (input, wetL, wetR, n);
-            input.equalisers.finish (eqLeft, eqRight);
+            YimEq::finish (input.equalisers, eqLeft, eqRight);
         }
         else
         {
@@ -68,11 +71,23 @@ private:
         equaliser, left and right side by side. */
     struct StereoInput
     {
-        YimEq::PairRunner equalisers;
+        /** n is at least 1. */
+        [[gnu::always_inline]] StereoInput (ShelvingFilter::ChainPairRunner runner, const float* l, const float* r, int n) noexcept
+            : equalisers (runner), left (l), right (r), count (n)
+        {
+            equalisers.prime (pairs::of (left[0], right[0]));
+        }
+
+        /** Sample i; the high shelves take sample i + 1 meanwhile. */
+        [[gnu::always_inline]] pairs::Float next (int i) noexcept
+        {
+            return i + 1 < count ? equalisers.next (pairs::of (left[i + 1], right[i + 1])) : equalisers.last();
+        }
+
+        ShelvingFilter::ChainPairRunner equalisers;
         const float* left;
         const float* right;
-
-        [[gnu::always_inline]] pairs::Float next (int i) noexcept { return equalisers.step (pairs::of (left[i], right[i])); }
+        int count;
     };
 
     /** The network input in mono mode: the one sum through the left

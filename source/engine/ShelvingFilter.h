@@ -32,6 +32,12 @@ public:
     {
     }
 
+    /** A curve held to other bounds. */
+    constexpr HistorySaturation (float curveOffset, float lowestInput, float highestInput) noexcept
+        : offset (curveOffset), lowest (lowestInput), highest (highestInput)
+    {
+    }
+
     [[gnu::always_inline]] float operator() (float s) const noexcept
     {
         const float held = heldTo (s, lowest, highest);
@@ -201,6 +207,130 @@ public:
 
         const pairs::Float c0, c1, c2, d1, d2;
         pairs::Float h1, h2, h3, o1, o2;
+    };
+
+    /** A high shelf followed by a low shelf, for a left and a right side,
+        in the four lanes of one register: high left, high right, low left,
+        low right.  The high shelves run one sample ahead of the low ones,
+        so that each step feeds the low shelves what the high ones gave a
+        step before and every lane does its own filter's arithmetic: the
+        same bits as each filter on its own, in half the instructions of
+        two PairRunners.
+
+        prime (x0) runs the high shelves alone on the first sample; then
+        each next (x) runs the low shelves on the sample before x and the
+        high shelves on x, and last() the low shelves alone on the final
+        sample.  Each returns the low shelves' outputs in lanes 0 and 1. */
+    struct ChainPairRunner
+    {
+        [[gnu::always_inline]] ChainPairRunner (const ShelvingFilter& highL, const ShelvingFilter& highR,
+                                                const ShelvingFilter& lowL, const ShelvingFilter& lowR) noexcept
+            : c0 { highL.b0, highR.b0, lowL.b0, lowR.b0 }, c1 { highL.b1, highR.b1, lowL.b1, lowR.b1 },
+              c2 { highL.b2, highR.b2, lowL.b2, lowR.b2 }, d1 { highL.a1, highR.a1, lowL.a1, lowR.a1 },
+              d2 { highL.a2, highR.a2, lowL.a2, lowR.a2 },
+              h1 { highL.s1, highR.s1, lowL.s1, lowR.s1 }, h2 { highL.s2, highR.s2, lowL.s2, lowR.s2 },
+              h3 { highL.s3, highR.s3, lowL.s3, lowR.s3 }, o1 { highL.y1, highR.y1, lowL.y1, lowR.y1 },
+              o2 { highL.y2, highR.y2, lowL.y2, lowR.y2 }
+        {
+        }
+
+        [[gnu::always_inline]] void prime (pairs::Float first) noexcept
+        {
+            const State before = state();
+            highOutputs = step (first);
+            restore (before, lowLanes);
+        }
+
+        [[gnu::always_inline]] pairs::Float next (pairs::Float input) noexcept
+        {
+            const pairs::Float y = step ((pairs::Float) _mm_movelh_ps ((__m128) input, (__m128) highOutputs));
+            highOutputs = y;
+            return (pairs::Float) _mm_movehl_ps ((__m128) y, (__m128) y);
+        }
+
+        [[gnu::always_inline]] pairs::Float last() noexcept
+        {
+            const State before = state();
+            const pairs::Float y = next (highOutputs);
+            restore (before, highLanes);
+            return y;
+        }
+
+        [[gnu::always_inline]] void finish (ShelvingFilter& highL, ShelvingFilter& highR,
+                                            ShelvingFilter& lowL, ShelvingFilter& lowR) const noexcept
+        {
+            ShelvingFilter* const filters[] { &highL, &highR, &lowL, &lowR };
+
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                ShelvingFilter& f = *filters[lane];
+                f.s1 = h1[lane]; f.s2 = h2[lane]; f.s3 = h3[lane]; f.y1 = o1[lane]; f.y2 = o2[lane];
+            }
+        }
+
+    private:
+        struct State
+        {
+            pairs::Float h1, h2, h3, o1, o2;
+        };
+
+        /** One saturation per lane: the high shelves' in lanes 0 and 1, the
+            low shelves' in 2 and 3. */
+        struct LaneSaturation
+        {
+            constexpr LaneSaturation (const HistorySaturation& high, const HistorySaturation& low) noexcept
+                : offset { high.offset, high.offset, low.offset, low.offset },
+                  lowest { high.lowest, high.lowest, low.lowest, low.lowest },
+                  highest { high.highest, high.highest, low.highest, low.highest }
+            {
+            }
+
+            [[gnu::always_inline]] pairs::Float held (pairs::Float s) const noexcept
+            {
+                const __m128 atLeastLow = _mm_max_ps ((__m128) s, (__m128) lowest);
+                return (pairs::Float) _mm_min_ps (atLeastLow, (__m128) highest);
+            }
+
+            [[gnu::always_inline]] pairs::Float operator() (pairs::Float s) const noexcept
+            {
+                const pairs::Float h = held (s);
+                return h - (h + offset) * 0.002f * h * h;
+            }
+
+            pairs::Float offset, lowest, highest;
+        };
+
+        [[gnu::always_inline]] pairs::Float step (pairs::Float input) noexcept
+        {
+            const pairs::Float y = c0 * h1 + c1 * h2 + c2 * h3 - d1 * o1 - d2 * o2;
+            const LaneSaturation first (highFirst, lowFirst), second (highSecond, lowSecond);
+            // The high shelves store the newest input unsaturated, held only.
+            const LaneSaturation newest (HistorySaturation (0.0f, -largestStoredInput, largestStoredInput), lowNewest);
+
+            h1 = first (h2);
+            h2 = second (h3);
+            h3 = pairs::select (highLanes, newest.held (input), newest (input));
+            o2 = o1;
+            o1 = y;
+            return y;
+        }
+
+        [[gnu::always_inline]] State state() const noexcept { return { h1, h2, h3, o1, o2 }; }
+
+        [[gnu::always_inline]] void restore (const State& before, pairs::Int lanes) noexcept
+        {
+            h1 = pairs::select (lanes, before.h1, h1);
+            h2 = pairs::select (lanes, before.h2, h2);
+            h3 = pairs::select (lanes, before.h3, h3);
+            o1 = pairs::select (lanes, before.o1, o1);
+            o2 = pairs::select (lanes, before.o2, o2);
+        }
+
+        static constexpr pairs::Int highLanes { -1, -1, 0, 0 }, lowLanes { 0, 0, -1, -1 };
+
+        const pairs::Float c0, c1, c2, d1, d2;
+        pairs::Float h1, h2, h3, o1, o2;
+        pairs::Float highOutputs {};
     };
 
     /** Brings the coefficients up to date for a setting, as process()

@@ -82,6 +82,21 @@ public:
         LowShelfPairRunner low;
     };
 
+    /** Both stages of a left and a right equaliser in the four lanes of one
+        register, the high shelves a sample ahead of the low ones (see
+        ShelvingFilter::ChainPairRunner), the controls read once. */
+    [[gnu::always_inline]] static ShelvingFilter::ChainPairRunner chainRunner (YimEq& left, YimEq& right) noexcept
+    {
+        left.refreshCoefficients();
+        right.refreshCoefficients();
+        return { left.highShelf, right.highShelf, left.lowShelf, right.lowShelf };
+    }
+
+    [[gnu::always_inline]] static void finish (const ShelvingFilter::ChainPairRunner& runner, YimEq& left, YimEq& right) noexcept
+    {
+        runner.finish (left.highShelf, right.highShelf, left.lowShelf, right.lowShelf);
+    }
+
     /** process() for n samples in place, the controls read once. */
     [[gnu::always_inline]] void processBlock (float* samples, int n) noexcept
     {
