@@ -118,21 +118,74 @@ private:
 
         auto& s = sections;
         auto& a = s.allpasses;
-        float amountsL[maxChunk], amountsR[maxChunk];
+        pairs::Float amounts[maxChunk];
+        PairedTriangles inverseMods (a.inverseModLeft, a.inverseModRight);
 
         for (int i = 0; i < n; ++i)
-            amountsL[i] = a.inverseModLeft.tickTriangle() * 0.005f + 0.995f;
+            amounts[i] = inverseMods.tick() * 0.005f + 0.995f;
 
-        for (int i = 0; i < n; ++i)
-            amountsR[i] = a.inverseModRight.tickTriangle() * 0.005f + 0.995f;
-
-        BranchLoop branches (a, amountsL, amountsR, r);
+        inverseMods.finish();
+        BranchLoop branches (a, amounts, r);
         SeriesLoop series (a, previousOutput);
         FeedbackStep<Input> stage { input, series, branches, wetL, wetR };
         s.combs.processBlock<Isa> (s.combDelayMods, s.combDampMods, depthBase, feedback, dampingBase, n, stage);
         series.finish (a, previousOutput);
         branches.finish();
     }
+
+    /** RandomModulator::tickTriangle() of a left and a right modulator side
+        by side in one register.  A ramp's turn, one sample in hundreds, is
+        left to the modulators themselves: the pair hands them its lanes,
+        lets each take its step, and takes their state back. */
+    struct PairedTriangles
+    {
+        RandomModulator& left;
+        RandomModulator& right;
+        pairs::Float phase, step, output, smoothing, gain;
+
+        [[gnu::always_inline]] PairedTriangles (RandomModulator& l, RandomModulator& r) noexcept
+            : left (l), right (r),
+              phase (pairs::of (l.phase, r.phase)), step (pairs::of (l.step, r.step)),
+              output (pairs::of (l.output, r.output)),
+              smoothing (pairs::of (l.triangleSmoothing, r.triangleSmoothing)),
+              gain (pairs::of (l.triangleGain, r.triangleGain))
+        {
+        }
+
+        [[gnu::always_inline]] pairs::Float tick() noexcept
+        {
+            const __m128 turning = _mm_or_ps (_mm_cmpge_ps ((__m128) phase, _mm_set1_ps (1.0f)),
+                                              _mm_cmple_ps ((__m128) phase, _mm_setzero_ps()));
+
+            if (_mm_movemask_ps (turning) != 0)
+                return turnAndStep();
+
+            phase = phase + step;
+            output = (output * smoothing + phase) * gain;
+            return output;
+        }
+
+        [[gnu::noinline]] pairs::Float turnAndStep() noexcept
+        {
+            finish();
+            const float l = left.tickTriangle();
+            const float r = right.tickTriangle();
+            phase = pairs::of (left.phase, right.phase);
+            step = pairs::of (left.step, right.step);
+            output = pairs::of (l, r);
+            return output;
+        }
+
+        [[gnu::always_inline]] void finish() noexcept
+        {
+            left.phase = phase[0];
+            right.phase = phase[1];
+            left.step = step[0];
+            right.step = step[1];
+            left.output = output[0];
+            right.output = output[1];
+        }
+    };
 
     /** A left and a right interpolated all-pass of one length side by side
         in the lanes of one register: DelayTime, the wrap of the read index
@@ -208,15 +261,13 @@ private:
     struct BranchLoop
     {
         PairedSection inverse, branch;
-        const float* amountsL;
-        const float* amountsR;
+        const pairs::Float* amounts;
         pairs::Float gInverse, gBranch, amount;
 
-        [[gnu::always_inline]] BranchLoop (PlateAllpasses& a, const float* inverseAmountsL, const float* inverseAmountsR,
-                                           float roomSize) noexcept
+        [[gnu::always_inline]] BranchLoop (PlateAllpasses& a, const pairs::Float* inverseAmounts, float roomSize) noexcept
             : inverse (a.inverseAllpassLeft, a.inverseAllpassRight),
               branch (a.branchAllpassLeft, a.branchAllpassRight),
-              amountsL (inverseAmountsL), amountsR (inverseAmountsR),
+              amounts (inverseAmounts),
               gInverse (pairs::of (a.inverseAllpassLeft.coefficient * 0.68f, a.inverseAllpassRight.coefficient * 0.68f)),
               gBranch (pairs::of (a.branchAllpassLeft.coefficient * 0.68f, a.branchAllpassRight.coefficient * 0.68f)),
               amount (pairs::of (roomSize, roomSize))
@@ -226,7 +277,7 @@ private:
         /** Sample i, whose network input pair is x. */
         [[gnu::always_inline]] pairs::Float step (int i, pairs::Float x) noexcept
         {
-            const pairs::Float yi = inverse.read (pairs::of (amountsL[i], amountsR[i]));
+            const pairs::Float yi = inverse.read (amounts[i]);
             const pairs::Float vi = gInverse * yi - x;
             inverse.store (vi);
             const pairs::Float inv = yi + gInverse * vi;
