@@ -90,11 +90,14 @@ target_link_libraries(lumbra_plugin PUBLIC
 set_target_properties(lumbra_plugin lumbra_plugin_VST3 lumbra_plugin_VST lumbra_plugin_LV2 PROPERTIES EXCLUDE_FROM_ALL ON)
 
 # JUCE's VST3 and VST2 clients with our checks on host-supplied state and
-# block sizes, and (VST3) program selection through a process call.
+# block sizes, (VST3) program selection through a process call, and no heap
+# allocation in the VST3 client's per-block buffer mapping.
 include(${PROJECT_SOURCE_DIR}/cmake/LumbraPatchedJuceClient.cmake)
 lumbra_use_patched_juce_client(VST3 juce_audio_plugin_client_VST3.cpp
     ${PROJECT_SOURCE_DIR}/packaging/juce-patches/vst3-client-state-checks.patch
     ${PROJECT_SOURCE_DIR}/packaging/juce-patches/vst3-client-long-blocks.patch
     ${PROJECT_SOURCE_DIR}/packaging/juce-patches/vst3-client-program-parameter.patch)
+lumbra_use_patched_juce_module_headers(VST3
+    ${PROJECT_SOURCE_DIR}/packaging/juce-patches/vst3-common-no-copy-per-block.patch)
 lumbra_use_patched_juce_client(VST juce_audio_plugin_client_VST2.cpp
     ${PROJECT_SOURCE_DIR}/packaging/juce-patches/vst2-client-long-blocks.patch)

@@ -16,24 +16,12 @@
 
 find_program(LUMBRA_PATCH_PROGRAM patch REQUIRED)
 
-# lumbra_use_patched_juce_client(<format> <client source> <patch> ...)
-#   format         JUCE's name of the client target suffix: VST3 or VST (VST2)
-#   client source  the client's top-level file in juce_audio_plugin_client,
-#                  for example juce_audio_plugin_client_VST3.cpp
-#   patch          patches made with paths relative to juce_audio_plugin_client
-#                  (a/VST3/..., b/VST3/...), applied with -p1 in order
-function(lumbra_use_patched_juce_client format client_source)
-    set(client_target juce_audio_plugin_client_${format})
-    get_target_property(module_path juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
-    set(original ${module_path}/juce_audio_plugin_client)
-    set(copy ${CMAKE_BINARY_DIR}/juce-patched/${format}/juce_audio_plugin_client)
-
-    # Only the client's top-level file and the files the patches change are
-    # copied.  The copies' own relative includes ("../utility/...") reach the
-    # original folder through -iquote, so every other header is included from
-    # one place only (clang's #pragma once tells files apart by path).
-    file(REMOVE_RECURSE ${copy})
-    file(COPY ${original}/${client_source} DESTINATION ${copy})
+# lumbra_copy_and_patch_juce_files(<original> <copy> <quote dirs variable> <patch> ...)
+#   Copies the files the patches change from the folder original into the
+#   folder copy and applies the patches there (-p1, in order).  Sets the
+#   variable to the original folders of the copied files: the copies' own
+#   relative includes are to reach the originals through -iquote.
+function(lumbra_copy_and_patch_juce_files original copy quote_dirs_variable)
     set(quote_dirs "")
 
     foreach(patch_file IN LISTS ARGN)
@@ -65,6 +53,30 @@ function(lumbra_use_patched_juce_client format client_source)
         set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${patch_file})
     endforeach()
 
+    set(${quote_dirs_variable} ${quote_dirs} PARENT_SCOPE)
+endfunction()
+
+# lumbra_use_patched_juce_client(<format> <client source> <patch> ...)
+#   format         JUCE's name of the client target suffix: VST3 or VST (VST2)
+#   client source  the client's top-level file in juce_audio_plugin_client,
+#                  for example juce_audio_plugin_client_VST3.cpp
+#   patch          patches made with paths relative to juce_audio_plugin_client
+#                  (a/VST3/..., b/VST3/...), applied with -p1 in order
+function(lumbra_use_patched_juce_client format client_source)
+    set(client_target juce_audio_plugin_client_${format})
+    get_target_property(module_path juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
+    set(original ${module_path}/juce_audio_plugin_client)
+    set(copy ${CMAKE_BINARY_DIR}/juce-patched/${format}/juce_audio_plugin_client)
+
+    # Only the client's top-level file and the files the patches change are
+    # copied.  The copies' own relative includes ("../utility/...") reach the
+    # original folder through -iquote, so every other header is included from
+    # one place only (clang's #pragma once tells files apart by path).
+    file(REMOVE_RECURSE ${copy})
+    file(COPY ${original}/${client_source} DESTINATION ${copy})
+
+    lumbra_copy_and_patch_juce_files(${original} ${copy} quote_dirs ${ARGN})
+
     # The client target carries the client's source for every target that
     # links it (the plug-in module and the test probes); point it at the copy.
     get_target_property(sources ${client_target} INTERFACE_SOURCES)
@@ -75,6 +87,35 @@ function(lumbra_use_patched_juce_client format client_source)
     endif()
 
     set_property(TARGET ${client_target} PROPERTY INTERFACE_SOURCES ${sources})
+
+    foreach(folder IN LISTS quote_dirs)
+        set_property(TARGET ${client_target} APPEND PROPERTY INTERFACE_COMPILE_OPTIONS "SHELL:-iquote ${folder}")
+    endforeach()
+endfunction()
+
+# lumbra_use_patched_juce_module_headers(<format> <patch> ...)
+#   format  as above: the client target whose module build uses the headers
+#   patch   patches of headers in other JUCE modules that the client includes
+#           by their module path (<juce_audio_processors/format_types/...>),
+#           made with paths relative to JUCE's modules folder
+#           (a/juce_audio_processors/..., b/...), applied with -p1 in order
+#
+# The copies sit in a folder laid out like JUCE's modules folder, which the
+# client's users search with -I.  JUCE's module folder comes as -isystem (its
+# targets are imported), and GCC and Clang search every -I folder before any
+# -isystem one, so an angle-bracket include of a patched header finds the
+# copy, and every other one falls through to JUCE's folder.  Only the
+# targets that link the client (the plug-in module and the test probes) see
+# the copies; JUCE's hosting code compiled for the tests keeps the originals.
+function(lumbra_use_patched_juce_module_headers format)
+    set(client_target juce_audio_plugin_client_${format})
+    get_target_property(module_path juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
+    set(copy ${CMAKE_BINARY_DIR}/juce-patched/${format}/modules)
+
+    file(REMOVE_RECURSE ${copy})
+    lumbra_copy_and_patch_juce_files(${module_path} ${copy} quote_dirs ${ARGN})
+
+    set_property(TARGET ${client_target} APPEND PROPERTY INTERFACE_COMPILE_OPTIONS "SHELL:-I ${copy}")
 
     foreach(folder IN LISTS quote_dirs)
         set_property(TARGET ${client_target} APPEND PROPERTY INTERFACE_COMPILE_OPTIONS "SHELL:-iquote ${folder}")
