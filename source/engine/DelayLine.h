@@ -47,31 +47,18 @@ public:
         // The first `delay` outputs are still in the line; every later one
         // is an input of this block.
         const int fromLine = delay < n ? delay : n;
-        int read = wrapBack (writeIndex, delay, length);
-
-        for (int i = 0; i < fromLine; ++i)
-        {
-            output[i] = data[read];
-            read = advance (read, length);
-        }
+        copyFromLine (data, wrapBack (writeIndex, delay, length), output, fromLine);
 
         for (int i = fromLine; i < n; ++i)
             output[i] = input[i - delay];
 
-        int write = writeIndex;
-        int lastWrite = write;
+        if (n <= 0)
+            return;
 
-        for (int i = 0; i < n; ++i)
-        {
-            data[write] = input[i];
-            lastWrite = write;
-            write = advance (write, length);
-        }
-
-        if (n > 0)
-            reader.readIndex = wrapBack (lastWrite, delay, length);
-
-        writeIndex = write;
+        copyIntoLine (input, data, writeIndex, n);
+        const int lastWrite = writeIndex + n - 1 < length ? writeIndex + n - 1 : writeIndex + n - 1 - length;
+        reader.readIndex = wrapBack (lastWrite, delay, length);
+        writeIndex = advance (lastWrite, length);
     }
 
     /** One step of the damped feedback comb.  Returns the interpolated read;
@@ -97,6 +84,31 @@ public:
     float dampingAmount = 0.0f;
 
 private:
+    /** count samples of the line from index `from` on, wrapping at its end
+        (count at most the length). */
+    void copyFromLine (const float* data, int from, float* output, int count) const noexcept
+    {
+        const int beforeEnd = length - from < count ? length - from : count;
+
+        for (int i = 0; i < beforeEnd; ++i)
+            output[i] = data[from + i];
+
+        for (int i = beforeEnd; i < count; ++i)
+            output[i] = data[i - beforeEnd];
+    }
+
+    /** The reverse: count samples into the line from index `to` on. */
+    void copyIntoLine (const float* input, float* data, int to, int count) const noexcept
+    {
+        const int beforeEnd = length - to < count ? length - to : count;
+
+        for (int i = 0; i < beforeEnd; ++i)
+            data[to + i] = input[i];
+
+        for (int i = beforeEnd; i < count; ++i)
+            data[i - beforeEnd] = input[i];
+    }
+
     std::vector<float> buffer;
     InterpolatedRead reader;   // read indexes and interpolator state
     int writeIndex = 0;
