@@ -7,6 +7,8 @@
 namespace lumbra
 {
 
+static_assert (PairedSeries::numStages == PlateControls::numSeries);
+
 namespace
 {
     /** Lane order: left lines 0..3, then right lines 0..3. */
@@ -24,12 +26,20 @@ void FastPlateNetwork::build (float plateRate)
     // builds them, so both begin in the same state by construction.
     const PlateCombs scalar = PlateCombs::build (plateRate);
 
+    PlateAllpasses allpasses = PlateAllpasses::build (plateRate);
+    PairedSeries series (allpasses.seriesAllpassesLeft, allpasses.seriesAllpassesRight);
+
+    // The series sections now live in series; their scalar buffers go.
+    for (size_t k = 0; k < numSeries; ++k)
+        allpasses.seriesAllpassesLeft[k] = allpasses.seriesAllpassesRight[k] = AllpassDelay();
+
     Sections fresh {
         PlateInput::build (plateRate),
         CombLanes (inLaneOrder (scalar.combsLeft, scalar.combsRight)),
         ModulatorLanes (inLaneOrder (scalar.combDelayModsLeft, scalar.combDelayModsRight)),
         ModulatorLanes (inLaneOrder (scalar.combDampModsLeft, scalar.combDampModsRight)),
-        PlateAllpasses::build (plateRate),
+        std::move (allpasses),
+        std::move (series),
     };
 
     sections = std::move (fresh);   // nothing above threw: replace the plate
@@ -39,7 +49,7 @@ void FastPlateNetwork::build (float plateRate)
 size_t FastPlateNetwork::getMemorySamples() const noexcept
 {
     return sections.input.getMemorySamples() + sections.combs.getMemorySamples()
-         + sections.allpasses.getMemorySamples();
+         + sections.allpasses.getMemorySamples() + sections.series.getMemorySamples();
 }
 
 } // namespace lumbra

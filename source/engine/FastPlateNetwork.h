@@ -2,6 +2,7 @@
 
 #include "CombLanes.h"
 #include "ModulatorLanes.h"
+#include "PairedSeries.h"
 #include "PlateStages.h"
 
 namespace lumbra
@@ -22,7 +23,8 @@ public:
         PlateInput input;
         CombLanes combs;
         ModulatorLanes combDelayMods, combDampMods;
-        PlateAllpasses allpasses;
+        PlateAllpasses allpasses;   // the series all-passes moved to series
+        PairedSeries series;
     };
 
     /** Builds every section for plateRate (whole hertz) and restores the
@@ -126,10 +128,10 @@ private:
 
         inverseMods.finish();
         BranchLoop branches (a, amounts, r);
-        SeriesLoop series (a, previousOutput);
+        SeriesLoop series (s.series, previousOutput);
         FeedbackStep<Input> stage { input, series, branches, wetL, wetR };
         s.combs.processBlock<Isa> (s.combDelayMods, s.combDampMods, depthBase, feedback, dampingBase, n, stage);
-        series.finish (a, previousOutput);
+        series.finish (previousOutput);
         branches.finish();
     }
 
@@ -295,79 +297,62 @@ private:
         }
     };
 
-    /** One series all-pass: the slot the sample at offset 0 of the current
-        stretch reads and overwrites, so that a step costs one indexed load
-        and store. */
-    struct SeriesStage
-    {
-        float* slot;
-        float coefficient;
-
-        [[gnu::always_inline]] float process (int offset, float input) const noexcept
-        {
-            const float y = slot[offset];
-            const float v = coefficient * y + input;
-            slot[offset] = v;
-            return y - coefficient * v;
-        }
-    };
-
     /** The feedback loop, one sample after the other: the sum of the fed
         back output, the comb lines and the branch, through the five series
-        all-passes of each side.  The series indexes stand still while an
-        offset counts the samples; they move on (and wrap) only when one of
-        them reaches its end, and at the end of the chunk. */
+        all-passes, left and right side by side.  The series indexes stand
+        still while an offset counts the samples; they move on (and wrap)
+        only when one of them reaches its end, and at the end of the chunk. */
     struct SeriesLoop
     {
-        /** Where one series all-pass stands: its buffer, length and index. */
-        struct Position
-        {
-            float* data;
-            int length, index;
-        };
-
-        SeriesStage left[numSeries], right[numSeries];
-        Position leftAt[numSeries], rightAt[numSeries];
-        float previousL, previousR;
+        PairedSeries& stages;
+        float* slots[numSeries];             // stage k's pair at offset 0
+        pairs::Float coefficients[numSeries];
+        pairs::Float previous;
         int offset = 0, untilWrap = 0;
 
-        [[gnu::always_inline]] SeriesLoop (PlateAllpasses& a, const float* previousOutput) noexcept
-            : previousL (previousOutput[0]), previousR (previousOutput[1])
+        [[gnu::always_inline]] SeriesLoop (PairedSeries& series, const float* previousOutput) noexcept
+            : stages (series), previous (pairs::of (previousOutput[0], previousOutput[1]))
         {
-            for (size_t k = 0; k < numSeries; ++k)
+            for (int k = 0; k < numSeries; ++k)
             {
-                AllpassDelay& l = a.seriesAllpassesLeft[k];
-                AllpassDelay& r = a.seriesAllpassesRight[k];
-                leftAt[k] = { l.data(), l.getLength(), l.seriesIndex() };
-                rightAt[k] = { r.data(), r.getLength(), r.seriesIndex() };
-                left[k] = { l.data() + l.seriesIndex(), l.coefficient };
-                right[k] = { r.data() + r.seriesIndex(), r.coefficient };
+                slots[k] = stages.pairsOf (k) + 2 * stages.index[(size_t) k];
+                coefficients[k] = pairs::of (stages.coefficient[(size_t) k], stages.coefficient[(size_t) k]);
             }
 
             untilWrap = samplesUntilWrap();
         }
 
-        [[gnu::always_inline]] void step (lanes::Float y, float branchL, float branchR, float& wetL, float& wetR) noexcept
+        /** AllpassDelay::processSeries() of stage k on both sides. */
+        [[gnu::always_inline]] pairs::Float process (int k, pairs::Float input) const noexcept
+        {
+            // Two floats in and out through __m64, the type SSE gives for
+            // any eight bytes (it may alias the floats).
+            auto* const slot = reinterpret_cast<__m64*> (slots[k] + 2 * offset);
+            const auto y = (pairs::Float) _mm_loadl_pi (_mm_setzero_ps(), slot);
+            const pairs::Float g = coefficients[k];
+            const pairs::Float v = g * y + input;
+            _mm_storel_pi (slot, (__m128) v);
+            return y - g * v;
+        }
+
+        [[gnu::always_inline]] void step (lanes::Float y, pairs::Float branch, float& wetL, float& wetR) noexcept
         {
             // The reference order: feedback first, then comb 0 to 3, then
-            // the branch.
-            float sumL = 0.15f * previousL;
-            float sumR = 0.15f * previousR;
-            sumL += y[0]; sumL += y[1]; sumL += y[2]; sumL += y[3];
-            sumR += y[4]; sumR += y[5]; sumR += y[6]; sumR += y[7];
-            sumL += branchL * 0.4f;
-            sumR += branchR * 0.4f;
+            // the branch; comb k of the left side is lane k, of the right
+            // side lane 4 + k.
+            pairs::Float sum = 0.15f * previous;
+            sum += __builtin_shufflevector (y, y, 0, 4, 0, 4);
+            sum += __builtin_shufflevector (y, y, 1, 5, 1, 5);
+            sum += __builtin_shufflevector (y, y, 2, 6, 2, 6);
+            sum += __builtin_shufflevector (y, y, 3, 7, 3, 7);
+            sum += branch * 0.4f;
 
             for (int k = 0; k < numSeries; ++k)
-            {
-                sumL = left[k].process (offset, sumL);
-                sumR = right[k].process (offset, sumR);
-            }
+                sum = process (k, sum);
 
-            previousL = sumL;
-            previousR = sumR;
-            wetL = sumL;
-            wetR = sumR;
+            previous = sum;
+            wetL = sum[0];
+            wetR = sum[1];
 
             ++offset;
 
@@ -378,46 +363,31 @@ private:
             }
         }
 
-        [[gnu::always_inline]] void finish (PlateAllpasses& a, float* previousOutput) noexcept
+        [[gnu::always_inline]] void finish (float* previousOutput) noexcept
         {
             moveIndexes();
-
-            for (size_t k = 0; k < numSeries; ++k)
-            {
-                a.seriesAllpassesLeft[k].seriesIndex() = leftAt[k].index;
-                a.seriesAllpassesRight[k].seriesIndex() = rightAt[k].index;
-            }
-
-            previousOutput[0] = previousL;
-            previousOutput[1] = previousR;
+            previousOutput[0] = previous[0];
+            previousOutput[1] = previous[1];
         }
 
         [[gnu::always_inline]] void moveIndexes() noexcept
         {
             for (int k = 0; k < numSeries; ++k)
             {
-                move (leftAt[k], left[k]);
-                move (rightAt[k], right[k]);
+                int& index = stages.index[(size_t) k];
+                index = index + offset == stages.length[(size_t) k] ? 0 : index + offset;
+                slots[k] = stages.pairsOf (k) + 2 * index;
             }
 
             offset = 0;
         }
 
-        [[gnu::always_inline]] void move (Position& at, SeriesStage& stage) const noexcept
-        {
-            at.index = at.index + offset == at.length ? 0 : at.index + offset;
-            stage.slot = at.data + at.index;
-        }
-
         [[gnu::always_inline]] int samplesUntilWrap() const noexcept
         {
-            int samples = leftAt[0].length - leftAt[0].index;
+            int samples = stages.length[0] - stages.index[0];
 
-            for (int k = 0; k < numSeries; ++k)
-            {
-                samples = leftAt[k].length - leftAt[k].index < samples ? leftAt[k].length - leftAt[k].index : samples;
-                samples = rightAt[k].length - rightAt[k].index < samples ? rightAt[k].length - rightAt[k].index : samples;
-            }
+            for (size_t k = 1; k < numSeries; ++k)
+                samples = stages.length[k] - stages.index[k] < samples ? stages.length[k] - stages.index[k] : samples;
 
             return samples;
         }
@@ -448,7 +418,7 @@ private:
         [[gnu::always_inline]] void operator() (int i, lanes::Float y) noexcept
         {
             const pairs::Float branch = branches.step (i, x);
-            series.step (y, branch[0], branch[1], wetL[i], wetR[i]);
+            series.step (y, branch, wetL[i], wetR[i]);
         }
     };
 };
