@@ -26,10 +26,15 @@ void FastPlateNetwork::build (float plateRate)
     // builds them, so both begin in the same state by construction.
     const PlateCombs scalar = PlateCombs::build (plateRate);
 
+    // The all-pass sections move into pairs; their scalar buffers go.
     PlateAllpasses allpasses = PlateAllpasses::build (plateRate);
+    PairedAllpass inverse (allpasses.inverseAllpassLeft, allpasses.inverseAllpassRight);
+    PairedAllpass branch (allpasses.branchAllpassLeft, allpasses.branchAllpassRight);
     PairedSeries series (allpasses.seriesAllpassesLeft, allpasses.seriesAllpassesRight);
 
-    // The series sections now live in series; their scalar buffers go.
+    allpasses.inverseAllpassLeft = allpasses.inverseAllpassRight = AllpassDelay();
+    allpasses.branchAllpassLeft = allpasses.branchAllpassRight = AllpassDelay();
+
     for (size_t k = 0; k < numSeries; ++k)
         allpasses.seriesAllpassesLeft[k] = allpasses.seriesAllpassesRight[k] = AllpassDelay();
 
@@ -39,6 +44,8 @@ void FastPlateNetwork::build (float plateRate)
         ModulatorLanes (inLaneOrder (scalar.combDelayModsLeft, scalar.combDelayModsRight)),
         ModulatorLanes (inLaneOrder (scalar.combDampModsLeft, scalar.combDampModsRight)),
         std::move (allpasses),
+        std::move (inverse),
+        std::move (branch),
         std::move (series),
     };
 
@@ -49,7 +56,8 @@ void FastPlateNetwork::build (float plateRate)
 size_t FastPlateNetwork::getMemorySamples() const noexcept
 {
     return sections.input.getMemorySamples() + sections.combs.getMemorySamples()
-         + sections.allpasses.getMemorySamples() + sections.series.getMemorySamples();
+         + sections.allpasses.getMemorySamples() + sections.inverse.getMemorySamples()
+         + sections.branch.getMemorySamples() + sections.series.getMemorySamples();
 }
 
 } // namespace lumbra

@@ -2,6 +2,7 @@
 
 #include "CombLanes.h"
 #include "ModulatorLanes.h"
+#include "PairedAllpass.h"
 #include "PairedSeries.h"
 #include "PlateStages.h"
 
@@ -23,7 +24,8 @@ public:
         PlateInput input;
         CombLanes combs;
         ModulatorLanes combDelayMods, combDampMods;
-        PlateAllpasses allpasses;   // the series all-passes moved to series
+        PlateAllpasses allpasses;   // the inverse modulators; the all-passes live in the pairs below
+        PairedAllpass inverse, branch;
         PairedSeries series;
     };
 
@@ -127,7 +129,7 @@ private:
             amounts[i] = inverseMods.tick() * 0.005f + 0.995f;
 
         inverseMods.finish();
-        BranchLoop branches (a, amounts, r);
+        BranchLoop branches (s.inverse, s.branch, amounts, r);
         SeriesLoop series (s.series, previousOutput);
         FeedbackStep<Input> stage { input, series, branches, wetL, wetR };
         s.combs.processBlock<Isa> (s.combDelayMods, s.combDampMods, depthBase, feedback, dampingBase, n, stage);
@@ -189,70 +191,104 @@ private:
         }
     };
 
-    /** A left and a right interpolated all-pass of one length side by side
-        in the lanes of one register: DelayTime, the wrap of the read index
-        and its partner, the interpolation, all as the scalar code does them
-        (a NaN amount lands on a delay of 1 there as here). */
+    /** A PairedAllpass as the loop runs it, its write index and read state
+        in locals: DelayTime, the wrap of the read index and its partner,
+        the interpolation, all as the scalar code does them in each lane (a
+        NaN amount lands on a delay of 1 there as here). */
     struct PairedSection
     {
-        AllpassDelay::Cursor left, right;
-        pairs::Int length, write;
-        pairs::Float lengthMinusTwo, longest, state;
+        /** The whole samples and the fraction of a delay, as DelayTime has
+            them. */
+        struct Delay
+        {
+            pairs::Int whole;
+            pairs::Float eta;
+        };
 
-        [[gnu::always_inline]] PairedSection (AllpassDelay& l, AllpassDelay& r) noexcept
-            : left (l.cursor()), right (r.cursor()),
-              length { left.length, right.length, 1, 1 },
-              write { left.writeIndex, right.writeIndex, 0, 0 },
-              lengthMinusTwo (pairs::of ((float) (left.length - 2), (float) (right.length - 2))),
-              longest (pairs::of ((float) left.length, (float) right.length)),
-              state (pairs::of (left.reader.interpolationState, right.reader.interpolationState))
+        PairedAllpass& section;
+        float* const data;
+        const int length;
+        int write;
+        const pairs::Float lengthMinusTwo, longest;
+        pairs::Float state;
+        pairs::Int readIndex {}, previousIndex {};
+
+        [[gnu::always_inline]] explicit PairedSection (PairedAllpass& paired) noexcept
+            : section (paired), data (paired.pairs()), length (paired.length), write (paired.writeIndex),
+              lengthMinusTwo (pairs::of ((float) (length - 2), (float) (length - 2))),
+              longest (pairs::of ((float) length, (float) length)),
+              state (pairs::of (paired.reader[0].interpolationState, paired.reader[1].interpolationState))
         {
         }
 
-        /** InterpolatedRead::next() in both lanes. */
-        [[gnu::always_inline]] pairs::Float read (pairs::Float amount) noexcept
+        [[gnu::always_inline]] Delay delayFor (pairs::Float amount) const noexcept
         {
             pairs::Float delay = lengthMinusTwo * amount + 1.0f;
             delay = (pairs::Float) _mm_max_ps ((__m128) delay, _mm_set1_ps (1.0f));
             delay = (pairs::Float) _mm_min_ps ((__m128) delay, (__m128) longest);
 
             const pairs::Int whole = __builtin_convertvector (delay, pairs::Int);
-            const pairs::Float eta = 1.0f - (delay - __builtin_convertvector (whole, pairs::Float));
+            return { whole, 1.0f - (delay - __builtin_convertvector (whole, pairs::Float)) };
+        }
 
-            pairs::Int at = write - whole;
-            at = at + ((at < 0) & length);
-            const pairs::Int partner = (at - 1) + ((at <= 0) & length);
+        /** InterpolatedRead::next() in both lanes, each at its own amount. */
+        [[gnu::always_inline]] pairs::Float read (pairs::Float amount) noexcept
+        {
+            const Delay d = delayFor (amount);
+            const pairs::Int lengths { length, length, length, length };
+            pairs::Int at = pairs::Int { write, write, write, write } - d.whole;
+            at = at + ((at < 0) & lengths);
+            const pairs::Int partner = (at - 1) + ((at <= 0) & lengths);
             readIndex = at;
             previousIndex = partner;
 
-            const pairs::Float y = pairs::of (left.data[at[0]], right.data[at[1]]) * eta
-                                 + pairs::of (left.data[partner[0]], right.data[partner[1]])
-                                 - eta * state;
+            const pairs::Float y = pairs::of (data[2 * at[0]], data[2 * at[1] + 1]) * d.eta
+                                 + pairs::of (data[2 * partner[0]], data[2 * partner[1] + 1])
+                                 - d.eta * state;
             state = y;
             return y;
         }
 
+        /** The same where both lanes read at one delay, d: each slot pair
+            is then one load. */
+        [[gnu::always_inline]] pairs::Float readAlike (const Delay& d) noexcept
+        {
+            const int back = write - d.whole[0];
+            const int at = back < 0 ? back + length : back;
+            const int partner = at <= 0 ? at - 1 + length : at - 1;
+            readIndex = pairs::Int { at, at, at, at };
+            previousIndex = pairs::Int { partner, partner, partner, partner };
+
+            const pairs::Float y = pairAt (at) * d.eta + pairAt (partner) - d.eta * state;
+            state = y;
+            return y;
+        }
+
+        /** Both sides' samples at slot j, repeated in lanes 2 and 3 (which
+            keep the idle lanes' arithmetic on ordinary numbers). */
+        [[gnu::always_inline]] pairs::Float pairAt (int j) const noexcept
+        {
+            const __m128 two = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (data + 2 * j));
+            return (pairs::Float) _mm_movelh_ps (two, two);
+        }
+
         [[gnu::always_inline]] void store (pairs::Float v) noexcept
         {
-            left.data[write[0]] = v[0];
-            right.data[write[1]] = v[1];
-            write = write + 1;
-            write = write - ((write >= length) & length);
+            _mm_storel_pi (reinterpret_cast<__m64*> (data + 2 * write), (__m128) v);
+            write = write + 1 >= length ? 0 : write + 1;
         }
 
         [[gnu::always_inline]] void finish() noexcept
         {
-            left.writeIndex = write[0];
-            right.writeIndex = write[1];
-            left.reader.readIndex = readIndex[0];
-            right.reader.readIndex = readIndex[1];
-            left.reader.previousReadIndex = previousIndex[0];
-            right.reader.previousReadIndex = previousIndex[1];
-            left.reader.interpolationState = state[0];
-            right.reader.interpolationState = state[1];
-        }
+            section.writeIndex = write;
 
-        pairs::Int readIndex {}, previousIndex {};
+            for (int side = 0; side < 2; ++side)
+            {
+                section.reader[side].readIndex = readIndex[side];
+                section.reader[side].previousReadIndex = previousIndex[side];
+                section.reader[side].interpolationState = state[side];
+            }
+        }
     };
 
     /** The modulated inverse all-pass and the branch all-pass behind it,
@@ -264,15 +300,17 @@ private:
     {
         PairedSection inverse, branch;
         const pairs::Float* amounts;
-        pairs::Float gInverse, gBranch, amount;
+        const pairs::Float gInverse, gBranch;
+        const PairedSection::Delay branchDelay;   // the room size, the same for the chunk and both sides
 
-        [[gnu::always_inline]] BranchLoop (PlateAllpasses& a, const pairs::Float* inverseAmounts, float roomSize) noexcept
-            : inverse (a.inverseAllpassLeft, a.inverseAllpassRight),
-              branch (a.branchAllpassLeft, a.branchAllpassRight),
+        [[gnu::always_inline]] BranchLoop (PairedAllpass& inverseSection, PairedAllpass& branchSection,
+                                           const pairs::Float* inverseAmounts, float roomSize) noexcept
+            : inverse (inverseSection),
+              branch (branchSection),
               amounts (inverseAmounts),
-              gInverse (pairs::of (a.inverseAllpassLeft.coefficient * 0.68f, a.inverseAllpassRight.coefficient * 0.68f)),
-              gBranch (pairs::of (a.branchAllpassLeft.coefficient * 0.68f, a.branchAllpassRight.coefficient * 0.68f)),
-              amount (pairs::of (roomSize, roomSize))
+              gInverse (pairs::of (inverseSection.coefficient[0] * 0.68f, inverseSection.coefficient[1] * 0.68f)),
+              gBranch (pairs::of (branchSection.coefficient[0] * 0.68f, branchSection.coefficient[1] * 0.68f)),
+              branchDelay (branch.delayFor (pairs::of (roomSize, roomSize)))
         {
         }
 
@@ -284,7 +322,7 @@ private:
             inverse.store (vi);
             const pairs::Float inv = yi + gInverse * vi;
 
-            const pairs::Float yb = branch.read (amount);
+            const pairs::Float yb = branch.readAlike (branchDelay);
             const pairs::Float vb = inv + gBranch * yb;
             branch.store (vb);
             return yb - gBranch * vb;
