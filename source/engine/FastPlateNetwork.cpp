@@ -26,27 +26,20 @@ void FastPlateNetwork::build (float plateRate)
     // builds them, so both begin in the same state by construction.
     const PlateCombs scalar = PlateCombs::build (plateRate);
 
-    // The all-pass sections move into pairs; their scalar buffers go.
+    // The all-pass sections of both sides are built as the reference
+    // builds them, then taken over in pairs.
     PlateAllpasses allpasses = PlateAllpasses::build (plateRate);
-    PairedAllpass inverse (allpasses.inverseAllpassLeft, allpasses.inverseAllpassRight);
-    PairedAllpass branch (allpasses.branchAllpassLeft, allpasses.branchAllpassRight);
-    PairedSeries series (allpasses.seriesAllpassesLeft, allpasses.seriesAllpassesRight);
-
-    allpasses.inverseAllpassLeft = allpasses.inverseAllpassRight = AllpassDelay();
-    allpasses.branchAllpassLeft = allpasses.branchAllpassRight = AllpassDelay();
-
-    for (size_t k = 0; k < numSeries; ++k)
-        allpasses.seriesAllpassesLeft[k] = allpasses.seriesAllpassesRight[k] = AllpassDelay();
 
     Sections fresh {
         PlateInput::build (plateRate),
         CombLanes (inLaneOrder (scalar.combsLeft, scalar.combsRight)),
         ModulatorLanes (inLaneOrder (scalar.combDelayModsLeft, scalar.combDelayModsRight)),
         ModulatorLanes (inLaneOrder (scalar.combDampModsLeft, scalar.combDampModsRight)),
-        std::move (allpasses),
-        std::move (inverse),
-        std::move (branch),
-        std::move (series),
+        allpasses.inverseModLeft,
+        allpasses.inverseModRight,
+        PairedAllpass (allpasses.inverseAllpassLeft, allpasses.inverseAllpassRight),
+        PairedAllpass (allpasses.branchAllpassLeft, allpasses.branchAllpassRight),
+        PairedSeries (allpasses.seriesAllpassesLeft, allpasses.seriesAllpassesRight),
     };
 
     sections = std::move (fresh);   // nothing above threw: replace the plate
@@ -56,8 +49,8 @@ void FastPlateNetwork::build (float plateRate)
 size_t FastPlateNetwork::getMemorySamples() const noexcept
 {
     return sections.input.getMemorySamples() + sections.combs.getMemorySamples()
-         + sections.allpasses.getMemorySamples() + sections.inverse.getMemorySamples()
-         + sections.branch.getMemorySamples() + sections.series.getMemorySamples();
+         + sections.inverse.getMemorySamples() + sections.branch.getMemorySamples()
+         + sections.series.getMemorySamples();
 }
 
 } // namespace lumbra

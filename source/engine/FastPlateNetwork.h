@@ -24,7 +24,7 @@ public:
         PlateInput input;
         CombLanes combs;
         ModulatorLanes combDelayMods, combDampMods;
-        PlateAllpasses allpasses;   // the inverse modulators; the all-passes live in the pairs below
+        RandomModulator inverseModLeft, inverseModRight;
         PairedAllpass inverse, branch;
         PairedSeries series;
     };
@@ -121,9 +121,8 @@ private:
         const float dampingBase = (1.0f - r) * 0.9f;
 
         auto& s = sections;
-        auto& a = s.allpasses;
         pairs::Float amounts[maxChunk];
-        PairedTriangles inverseMods (a.inverseModLeft, a.inverseModRight);
+        PairedTriangles inverseMods (s.inverseModLeft, s.inverseModRight);
 
         for (int i = 0; i < n; ++i)
             amounts[i] = inverseMods.tick() * 0.005f + 0.995f;
