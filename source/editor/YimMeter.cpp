@@ -1,5 +1,7 @@
 #include "YimMeter.h"
 
+#include "PhysicalPixels.h"
+
 #include <YimCore.h>
 
 #include <LogScaled.h>
@@ -200,7 +202,7 @@ void YimMeter::drawMeterLeds (juce::Graphics& g, float level, int x)
     if (slots <= 0)
         return;
 
-    prepareLedImages (g.getInternalContext().getPhysicalPixelScaleFactor());
+    prepareLedImages (physicalPixels::scaleOf (g));
 
     const int litLeds = litLedsFor (level);
 
@@ -259,14 +261,8 @@ void YimMeter::prepareLedImages (float scale)
 
 void YimMeter::drawLedImage (juce::Graphics& g, LedState state, juce::Point<int> position) const
 {
-    // The image holds the LED at the physical resolution: copied at 1/scale,
-    // it meets the display pixel for pixel.  Nearest-neighbour sampling keeps
-    // it so where the LED's place falls between physical pixels.
-    const juce::Graphics::ScopedSaveState saved (g);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImageTransformed (ledImages[state],
-                            juce::AffineTransform::scale (1.0f / ledImageScale)
-                                .translated ((float) position.x, (float) position.y));
+    // The image holds the LED at the physical resolution.
+    physicalPixels::drawUnscaled (g, ledImages[state], ledImageScale, position);
 }
 
 void YimMeter::drawDarkLed (juce::Graphics& g, int x, int y)
