@@ -1,5 +1,7 @@
 #include "ImageSlider.h"
 
+#include "PhysicalPixels.h"
+
 #include <cmath>
 #include <limits>
 
@@ -30,8 +32,23 @@ void ImageSlider::paint (juce::Graphics& g)
         return;
 
     const int y = (int) top;
+    const float scale = physicalPixels::scaleOf (g);
 
-    capImages.draw (g, { 0, y, capWidth, capHeight }, { 0, 0, capWidth, capHeight });
+    if (physicalPixels::fallsBetweenPixels (scale))
+        physicalPixels::drawUnscaled (g, capAtPhysicalPixels (scale), scale, { 0, y });
+    else
+        capImages.draw (g, { 0, y, capWidth, capHeight }, { 0, 0, capWidth, capHeight });
+}
+
+const juce::Image& ImageSlider::capAtPhysicalPixels (float scale)
+{
+    if (scale != physicalCapScale)
+    {
+        physicalCap = capImages.resampledFor (scale);
+        physicalCapScale = scale;
+    }
+
+    return physicalCap;
 }
 
 } // namespace lumbra

@@ -24,7 +24,14 @@ public:
     ImageSlider (const juce::String& componentName, const ScaledImage& capImageToUse, int travelInPixels);
 
     /** Draws the cap at its design size at travel * (1 - proportion) from
-        the top, at the resolution that suits the display. */
+        the top, at the resolution that suits the display.
+
+        At a display scale between whole ones (125 %, 150 %) the cap is
+        drawn from a picture made once for that scale at whole physical
+        pixels, copied pixel for pixel to the physical pixel nearest to its
+        place: its edges stay sharp and it looks the same at every position,
+        where a picture reduced into the fractional place would blur and
+        shimmer as it moves. */
     void paint (juce::Graphics& g) override;
 
     juce::Image capImage;     // the cap at its design size
@@ -34,6 +41,12 @@ public:
     int capHeight;
 
 private:
+    /** The cap at whole physical pixels for `scale`, made if the scale is new. */
+    const juce::Image& capAtPhysicalPixels (float scale);
+
+    float physicalCapScale = 0.0f;
+    juce::Image physicalCap;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ImageSlider)
 };
 

@@ -1,6 +1,7 @@
 #include "ScaledImage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -31,6 +32,77 @@ namespace
     bool isScaledSize (juce::Point<int> size, const juce::Image& oneX, int factor)
     {
         return oneX.isValid() && size.x == oneX.getWidth() * factor && size.y == oneX.getHeight() * factor;
+    }
+
+    /** The source pixels that one target pixel covers along one axis,
+        [from, to) in source pixels, and how much of each. */
+    struct Span
+    {
+        int first;
+        int last;           // inclusive
+        double from, to;
+
+        double weightOf (int pixel) const noexcept
+        {
+            return std::min ((double) pixel + 1.0, to) - std::max ((double) pixel, from);
+        }
+    };
+
+    Span spanOf (int target, double ratio, int sourceSize) noexcept
+    {
+        const double from = target * ratio, to = (target + 1) * ratio;
+        return { (int) from, std::min (sourceSize, (int) std::ceil (to)) - 1, from, to };
+    }
+
+    /** The area-weighted mean of the premultiplied pixels under one target
+        pixel. */
+    juce::PixelARGB meanOver (const juce::Image::BitmapData& source, const Span& rows, const Span& columns)
+    {
+        double sum[4] {};
+
+        for (int y = rows.first; y <= rows.last; ++y)
+        {
+            for (int x = columns.first; x <= columns.last; ++x)
+            {
+                const double weight = rows.weightOf (y) * columns.weightOf (x);
+                const auto& pixel = *reinterpret_cast<const juce::PixelARGB*> (source.getPixelPointer (x, y));
+                sum[0] += weight * pixel.getAlpha();
+                sum[1] += weight * pixel.getRed();
+                sum[2] += weight * pixel.getGreen();
+                sum[3] += weight * pixel.getBlue();
+            }
+        }
+
+        const double area = (rows.to - rows.from) * (columns.to - columns.from);
+        const auto channel = [&] (int i) { return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (sum[i] / area)); };
+
+        juce::PixelARGB mean;
+        mean.setARGB (channel (0), channel (1), channel (2), channel (3));
+        return mean;
+    }
+
+    /** `source` reduced (or enlarged) to width x height, each new pixel the
+        mean of the area it covers: a box filter, which keeps thin lines and
+        edges of a reduced picture as even as its pixels allow.  The means
+        are of premultiplied colours, so a half-transparent edge keeps its
+        colour rather than darkening. */
+    juce::Image areaAveraged (const juce::Image& source, int width, int height)
+    {
+        const auto argb = source.convertedToFormat (juce::Image::ARGB);
+        juce::Image result (juce::Image::ARGB, width, height, true);
+        const juce::Image::BitmapData from (argb, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData to (result, juce::Image::BitmapData::writeOnly);
+        const double ratioX = (double) argb.getWidth() / width, ratioY = (double) argb.getHeight() / height;
+
+        for (int y = 0; y < height; ++y)
+        {
+            const auto rows = spanOf (y, ratioY, argb.getHeight());
+
+            for (int x = 0; x < width; ++x)
+                *reinterpret_cast<juce::PixelARGB*> (to.getPixelPointer (x, y)) = meanOver (from, rows, spanOf (x, ratioX, argb.getWidth()));
+        }
+
+        return result;
     }
 } // namespace
 
@@ -137,6 +209,28 @@ void ScaledImage::draw (juce::Graphics& g, juce::Rectangle<int> destination, juc
 
     g.drawImage (image, destination.getX(), destination.getY(), destination.getWidth(), destination.getHeight(),
                  area.getX(), area.getY(), area.getWidth(), area.getHeight());
+}
+
+juce::Image ScaledImage::resampledFor (float physicalScale) const
+{
+    if (! isValid() || ! (physicalScale > 0.0f) || ! std::isfinite (physicalScale))
+        return {};
+
+    // No display needs more; it also keeps the sizes well inside an int.
+    constexpr double largestSide = 16384.0;
+    const double scaledWidth = (double) getWidth() * physicalScale, scaledHeight = (double) getHeight() * physicalScale;
+
+    if (scaledWidth > largestSide || scaledHeight > largestSide)
+        return {};
+
+    // Halves round up, as the position of a picture drawn pixel for pixel does.
+    const int width = (int) std::lround (scaledWidth);
+    const int height = (int) std::lround (scaledHeight);
+
+    if (width <= 0 || height <= 0)
+        return {};
+
+    return areaAveraged (atResolution (resolutionFor (physicalScale)), width, height);
 }
 
 void ScaledImage::drawAt (juce::Graphics& g, juce::Point<int> origin) const

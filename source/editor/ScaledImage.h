@@ -56,6 +56,14 @@ public:
     /** Draws the whole picture at its design size with its top left at `origin`. */
     void drawAt (juce::Graphics& g, juce::Point<int> origin) const;
 
+    /** The picture for a physical scale, at whole physical pixels: the
+        resolution that suits the scale, reduced to the design size times
+        the scale, each side rounded to the nearest pixel, each new pixel
+        the area-weighted mean of the pixels it covers.  Meant for scales
+        between whole ones, to be drawn pixel for pixel; null for an invalid
+        picture or a scale that leaves no pixel. */
+    juce::Image resampledFor (float physicalScale) const;
+
 private:
     struct Embedded
     {
