@@ -3,7 +3,11 @@
 // the same run: JUCE's juce::Reverb (the baseline), the scalar reference
 // engine, and the Dragonfly Plate reverb (Debian package
 // dragonfly-reverb-vst, a VST2 module) loaded through JUCE's VST2 hosting.
-// The processor called directly shows what the hosting itself costs.
+// Two more rows show what the hosting itself costs: lumbra-vst3's
+// IAudioProcessor::process called directly, as a lean host calls it (the
+// module's own cost, without JUCE's host wrapper, which looks at a change
+// flag of every one of the module's parameters in every block), and the
+// processor called directly, without the module.
 //
 // Every case runs at 48 kHz on stereo noise, in blocks of 64 and of 512
 // frames, one block per iteration; each instance is made and prepared once,
@@ -11,12 +15,15 @@
 // of all cases are interleaved, and the table at the end takes the best
 // repetition of each: on a shared machine the others measure the neighbours
 // as well.  Its last column counts the operator new calls per block, which
-// must be 0 on an audio thread.
+// must be 0 on an audio thread.  A case whose last block comes out equal to
+// its input, or that the plug-in refuses, is reported as an error instead
+// of a figure: an early return must not look fast.
 //
 // Run: build-test/bench/lumbra_module_bench
 // (ten interleaved repetitions unless other --benchmark_ flags are given).
 
 #include "ReverbEngine.h"
+#include "Vst3LeanHost.h"
 
 #include <YimCore.h>
 
@@ -74,7 +81,7 @@ namespace
         "/usr/local/lib/lxvst/DragonflyPlateReverb-vst.so"
     };
 
-    /** Something that processes a stereo block in place. */
+    /** Something that processes a stereo block, in place unless it says otherwise. */
     class BlockProcessor
     {
     public:
@@ -82,7 +89,12 @@ namespace
 
         /** The channels the buffer needs; the first two carry the signal. */
         virtual int getNumChannels() const  { return 2; }
-        virtual void process (juce::AudioBuffer<float>& block) = 0;
+
+        /** Processes the block and gives the buffer that holds the result. */
+        virtual const juce::AudioBuffer<float>& process (juce::AudioBuffer<float>& block) = 0;
+
+        /** Why the blocks were not processed; empty when they were. */
+        virtual std::string getProblem() const  { return {}; }
     };
 
     /** A plug-in instance, prepared the way a host prepares one. */
@@ -104,7 +116,11 @@ namespace
             return juce::jmax (2, instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
         }
 
-        void process (juce::AudioBuffer<float>& block) override   { instance->processBlock (block, midi); }
+        const juce::AudioBuffer<float>& process (juce::AudioBuffer<float>& block) override
+        {
+            instance->processBlock (block, midi);
+            return block;
+        }
 
         /** The start-up program, and the parameter count (JUCE's VST3 host
             looks at a flag of every parameter in every block). */
@@ -125,9 +141,10 @@ namespace
     public:
         JuceReverb()    { reverb.setSampleRate (sampleRate); }     // default parameters
 
-        void process (juce::AudioBuffer<float>& block) override
+        const juce::AudioBuffer<float>& process (juce::AudioBuffer<float>& block) override
         {
             reverb.processStereo (block.getWritePointer (0), block.getWritePointer (1), block.getNumSamples());
+            return block;
         }
 
     private:
@@ -147,15 +164,68 @@ namespace
 
         ~DirectProcessor() override     { processor.releaseResources(); }
 
-        void process (juce::AudioBuffer<float>& block) override
+        const juce::AudioBuffer<float>& process (juce::AudioBuffer<float>& block) override
         {
             const juce::ScopedLock lock (processor.getCallbackLock());
             processor.processBlock (block, midi);
+            return block;
         }
 
     private:
         lumbra::YimCore processor;
         juce::MidiBuffer midi;
+    };
+
+    /** A VST3 module's IAudioProcessor::process called directly, as a lean
+        host calls it (Vst3LeanHost): set up for stereo at the block size,
+        switched on, then every block with no parameter changes and no
+        events, the input bus reading the block and the output bus writing a
+        buffer of its own.  Hosts keep their own parameter queues; JUCE's
+        VST3 host wrapper instead looks at a change flag of every parameter
+        of the module in every block, so this is the module's own cost. */
+    class LeanVst3Host  : public BlockProcessor
+    {
+    public:
+        LeanVst3Host (std::shared_ptr<const lumbra::hosting::Vst3ModuleLibrary> libraryToUse,
+                      const Steinberg::TUID classId, int blockSize)
+            : library (std::move (libraryToUse)), effect (*library, classId), stereo (blockSize)
+        {
+            if (effect.isValid())
+                session = std::make_unique<lumbra::hosting::Vst3ProcessingSession> (*effect.getComponent(), *effect.getProcessor(),
+                                                                                    sampleRate, blockSize);
+        }
+
+        /** Why the module cannot process; empty when it can. */
+        juce::String getSetUpError() const
+        {
+            if (effect.getError().isNotEmpty() || ! effect.isValid())
+                return effect.getError().isNotEmpty() ? effect.getError() : juce::String ("no audio processor");
+
+            return session->getError();
+        }
+
+        const juce::AudioBuffer<float>& process (juce::AudioBuffer<float>& block) override
+        {
+            stereo.inputBus.channelBuffers32 = const_cast<float**> (block.getArrayOfWritePointers());
+
+            if (effect.getProcessor()->process (stereo.data) != Steinberg::kResultTrue)
+                ++refusedBlocks;
+
+            return stereo.output;
+        }
+
+        std::string getProblem() const override
+        {
+            return refusedBlocks == 0 ? std::string()
+                                      : "process() refused " + std::to_string (refusedBlocks) + " blocks";
+        }
+
+    private:
+        std::shared_ptr<const lumbra::hosting::Vst3ModuleLibrary> library;
+        lumbra::hosting::Vst3EffectComponent effect;
+        std::unique_ptr<lumbra::hosting::Vst3ProcessingSession> session;
+        lumbra::hosting::Vst3StereoBlock stereo;
+        std::uint64_t refusedBlocks = 0;
     };
 
     /** The scalar reference engine with the inputs the processor's start-up
@@ -169,9 +239,10 @@ namespace
             copyInputs (*lumbra::YimCore().engine, engine);
         }
 
-        void process (juce::AudioBuffer<float>& block) override
+        const juce::AudioBuffer<float>& process (juce::AudioBuffer<float>& block) override
         {
             engine.processBlock (block.getWritePointer (0), block.getWritePointer (1), block.getNumSamples());
+            return block;
         }
 
     private:
@@ -217,13 +288,28 @@ namespace
         return buffer;
     }
 
-    /** One block per iteration: the next stretch of noise, processed in place. */
+    /** Whether the first two channels of the output differ anywhere from
+        the stretch of noise that went in. */
+    bool differsFromNoise (const juce::AudioBuffer<float>& output, int position, int blockSize)
+    {
+        const auto& input = noise();
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                if (output.getSample (channel, i) != input.getSample (channel, position + i))
+                    return true;
+
+        return false;
+    }
+
+    /** One block per iteration: the next stretch of noise, processed. */
     void processBlocks (benchmark::State& state, BlockProcessor& processor, int blockSize)
     {
         const auto& input = noise();
         juce::AudioBuffer<float> block (processor.getNumChannels(), blockSize);
         block.clear();
-        int position = 0;
+        const juce::AudioBuffer<float>* output = &block;
+        int position = 0, lastPosition = 0;
 
         const auto newCallsBefore = operatorNewCalls.load (std::memory_order_relaxed);
 
@@ -231,16 +317,22 @@ namespace
         {
             block.copyFrom (0, 0, input, 0, position, blockSize);
             block.copyFrom (1, 0, input, 1, position, blockSize);
-            processor.process (block);
+            output = &processor.process (block);
+            lastPosition = position;
             position = (position + blockSize) % numNoiseFrames;
 
-            benchmark::DoNotOptimize (block.getReadPointer (0));
+            benchmark::DoNotOptimize (output->getReadPointer (0));
             benchmark::ClobberMemory();
         }
 
         const auto newCalls = operatorNewCalls.load (std::memory_order_relaxed) - newCallsBefore;
         state.counters["frames"] = blockSize;
         state.counters["new_per_block"] = benchmark::Counter ((double) newCalls, benchmark::Counter::kAvgIterations);
+
+        if (const auto problem = processor.getProblem(); ! problem.empty())
+            state.SkipWithError (problem.c_str());
+        else if (! differsFromNoise (*output, lastPosition, blockSize))
+            state.SkipWithError ("the output equals the input: the block was not processed");
     }
 
     //==============================================================================
@@ -305,6 +397,34 @@ namespace
         return juce::File (LUMBRA_VST3_MODULE_PATH).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName();
     }
 
+    /** lumbra-vst3's processor called directly for each block size, all
+        from the one opened module; prints why not when it cannot be set up. */
+    void addLeanVst3Host (Contestant& contestant)
+    {
+        const auto library = std::make_shared<const lumbra::hosting::Vst3ModuleLibrary> (juce::File (LUMBRA_VST3_MODULE_PATH));
+        Steinberg::TUID classId {};
+        juce::String error = library->getError();
+
+        if (error.isEmpty() && ! library->findAudioEffectClass (classId))
+            error = "the module has no audio effect class";
+
+        for (int blockSize : blockSizes)
+        {
+            if (error.isNotEmpty())
+                break;
+
+            auto host = std::make_unique<LeanVst3Host> (library, classId, blockSize);
+            error = host->getSetUpError();
+            contestant.perBlockSize[blockSize] = std::move (host);
+        }
+
+        if (error.isNotEmpty())
+        {
+            std::printf ("note: %s cannot be set up (%s); its cases are skipped\n", contestant.label.c_str(), error.toRawUTF8());
+            contestant.perBlockSize.clear();
+        }
+    }
+
     void printPeerMissing()
     {
         std::printf ("note: Dragonfly Plate is not installed (Debian package dragonfly-reverb-vst; "
@@ -328,6 +448,9 @@ namespace
 
         contestants.push_back ({ ours, "lumbra-vst3 (VST3, hosted)", {} });
         addHosted (contestants.back(), vst3, vst3BundlePath());
+
+        contestants.push_back ({ "lumbra_vst3_process", "lumbra-vst3, process() called directly", {} });
+        addLeanVst3Host (contestants.back());
 
         contestants.push_back ({ "YimCore", "YimCore::processBlock (direct)", {} });
         addInProcess (contestants.back(), [] (int blockSize) { return std::make_unique<DirectProcessor> (blockSize); });
@@ -394,7 +517,7 @@ namespace
         void printSummary() const
         {
             std::printf ("\n%.0f Hz, stereo noise, best repetition of each case\n", sampleRate);
-            std::printf ("%-32s %6s %10s %15s %17s %16s %14s\n", "case", "block", "ns/frame", "x juce::Reverb",
+            std::printf ("%-40s %6s %10s %15s %17s %16s %14s\n", "case", "block", "ns/frame", "x juce::Reverb",
                          "x Dragonfly Plate", "instances/core", "new/block");
 
             for (int blockSize : blockSizes)
@@ -464,7 +587,7 @@ namespace
 
             const double instances = std::floor (1.0e9 / (row->nsPerFrame * sampleRate));
 
-            std::printf ("%-32s %6d %10.2f %15s %17s %16.0f %14.2f\n", contestant.label.c_str(), blockSize,
+            std::printf ("%-40s %6d %10.2f %15s %17s %16.0f %14.2f\n", contestant.label.c_str(), blockSize,
                          row->nsPerFrame, ratio (*row, find (baseline, blockSize)).c_str(),
                          ratio (*row, find (peer, blockSize)).c_str(), instances, row->newPerBlock);
         }

@@ -234,43 +234,27 @@ tresult PLUGIN_API Vst3EventList::addEvent (Vst::Event& e)
 Vst3Module::Vst3Module (const juce::File& moduleFile)
     : library (moduleFile)
 {
-    using EntryFunction = bool (void*);
-    using FactoryFunction = IPluginFactory* ();
-
-    auto* moduleEntry = library.findFunction<EntryFunction> ("ModuleEntry");
-    auto* getPluginFactory = library.findFunction<FactoryFunction> ("GetPluginFactory");
-
-    if (moduleEntry == nullptr || getPluginFactory == nullptr)
-    {
-        ADD_FAILURE() << moduleFile.getFileName() << " lacks ModuleEntry or GetPluginFactory";
-        return;
-    }
-
-    EXPECT_TRUE (moduleEntry (library.getHandle()));
-    factory = getPluginFactory();
-    EXPECT_NE (factory, nullptr);
+    if (library.getError().isNotEmpty())
+        ADD_FAILURE() << library.getError();
 }
 
 Vst3Module::~Vst3Module()
 {
-    if (factory != nullptr)
-        factory->release();
-
-    if (auto* moduleExit = library.findFunction<bool()> ("ModuleExit"))
-    {
-        EXPECT_TRUE (moduleExit());
-    }
+    EXPECT_TRUE (library.exit()) << "ModuleExit answered false";
 }
 
 //==============================================================================
 Vst3Instance::Vst3Instance (Vst3Module& module)
+    : effect (module.getLibrary(), reinterpret_cast<const char*> (componentClassId().data()))
 {
-    component = module.create<Vst::IComponent> (componentClassId());
+    component = effect.getComponent();
+    processor = effect.getProcessor();
 
     if (component == nullptr)
         return;
 
-    EXPECT_EQ (component->initialize (&hostApplication), kResultOk);
+    if (effect.getError().isNotEmpty())
+        ADD_FAILURE() << effect.getError();
 
     TUID controllerId {};
     EXPECT_EQ (component->getControllerClassId (controllerId), kResultTrue);
@@ -282,7 +266,7 @@ Vst3Instance::Vst3Instance (Vst3Module& module)
     if (controller == nullptr)
         return;
 
-    EXPECT_EQ (controller->initialize (&hostApplication), kResultOk);
+    EXPECT_EQ (controller->initialize (effect.getHostContext()), kResultOk);
 
     auto componentConnection = query<Vst::IConnectionPoint> (component);
     auto controllerConnection = query<Vst::IConnectionPoint> (controller);
@@ -292,18 +276,6 @@ Vst3Instance::Vst3Instance (Vst3Module& module)
         componentConnection->connect (controllerConnection);
         controllerConnection->connect (componentConnection);
     }
-
-    // Hosts switch on the buses they use: here all of them (JUCE's client
-    // leaves the audio of a bus the host has not switched on silent).
-    for (const auto media : { Vst::kAudio, Vst::kEvent })
-        for (const auto direction : { Vst::kInput, Vst::kOutput })
-            for (int32 bus = 0; bus < component->getBusCount (media, direction); ++bus)
-                component->activateBus (media, direction, bus, true);
-
-    void* audioProcessor = nullptr;
-
-    if (component->queryInterface (Vst::IAudioProcessor::iid, &audioProcessor) == kResultOk)
-        processor = static_cast<Vst::IAudioProcessor*> (audioProcessor);
 
     // As hosts do: the controller learns the component's state.
     Vst3Stream state;
@@ -326,19 +298,11 @@ Vst3Instance::~Vst3Instance()
         }
     }
 
-    if (processor != nullptr)
-        processor->release();
-
+    // The component goes with the effect, after its controller.
     if (controller != nullptr)
     {
         controller->terminate();
         controller->release();
-    }
-
-    if (component != nullptr)
-    {
-        component->terminate();
-        component->release();
     }
 }
 

@@ -5,11 +5,7 @@
 // headers that come with JUCE), as any host does.
 
 #include "PluginTestSupport.h"
-
-// The SDK's implementation files are compiled with JUCE's hosting code
-// (HostFormats.cpp), with DEVELOPMENT set to 0; its headers see the same.
-#undef DEVELOPMENT
-#define DEVELOPMENT 0
+#include "Vst3LeanHost.h"      // sets DEVELOPMENT as the SDK's compiled files see it
 
 #include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
@@ -129,36 +125,27 @@ private:
     std::vector<Steinberg::Vst::Event> events;
 };
 
-/** lumbra-vst3 (or a module built like it), loaded and entered, with its factory. */
+/** lumbra-vst3 (or a module built like it), loaded and entered, with its
+    factory; any failure to do so fails the test. */
 class Vst3Module
 {
 public:
     explicit Vst3Module (const juce::File& moduleFile = vst3ModuleFile());
     ~Vst3Module();
 
-    bool isLoaded() const noexcept                      { return factory != nullptr; }
-    Steinberg::IPluginFactory* getFactory() const       { return factory; }
-    const SharedLibrary& getLibrary() const noexcept    { return library; }
+    bool isLoaded() const noexcept                      { return library.isLoaded(); }
+    Steinberg::IPluginFactory* getFactory() const       { return library.getFactory(); }
+    const hosting::Vst3ModuleLibrary& getLibrary() const noexcept   { return library; }
 
     /** A new object of the class, asked for the interface. */
     template <typename Interface>
     Interface* create (const ClassId& classId)
     {
-        void* object = nullptr;
-        Steinberg::TUID interfaceId {};
-        Interface::iid.toTUID (interfaceId);
-
-        if (factory == nullptr
-            || factory->createInstance (reinterpret_cast<Steinberg::FIDString> (classId.data()),
-                                        reinterpret_cast<Steinberg::FIDString> (interfaceId), &object) != Steinberg::kResultOk)
-            return nullptr;
-
-        return static_cast<Interface*> (object);
+        return library.create<Interface> (reinterpret_cast<const char*> (classId.data()));
     }
 
 private:
-    SharedLibrary library;
-    Steinberg::IPluginFactory* factory = nullptr;
+    hosting::Vst3ModuleLibrary library;
 };
 
 /** One instance of the effect: its component and edit controller, made,
@@ -210,9 +197,7 @@ public:
                                       int announcedBlockSize = 0);
 
 private:
-    // The SDK's example host application does not count references: it
-    // lives as long as the instance.
-    Steinberg::Vst::HostApplication hostApplication;
+    hosting::Vst3EffectComponent effect;     // the component and its host context
 };
 
 /** The size of the bank block and header before the processor's state in

@@ -1,7 +1,8 @@
 // lumbra-vst3's process call on a host's audio thread: once a block has
 // warmed it up, a steady block allocates nothing.  The module's
-// IAudioProcessor::process is called directly with buffers the test owns,
-// so that every allocation counted on this thread is the module's own.
+// IAudioProcessor::process is called directly, as a lean host calls it
+// (Vst3LeanHost, which the module benchmark times), with buffers the test
+// owns, so that every allocation counted on this thread is the module's own.
 
 #include "../processor/AllocationCounter.h"
 #include "Vst3Host.h"
@@ -27,35 +28,6 @@ std::ostream& operator<< (std::ostream& stream, const SteadyBlocksCase& c)
     return stream << c.name;
 }
 
-/** Stereo input and output buffers and the ProcessData that points at them,
-    made before anything is counted. */
-class StereoBlock
-{
-public:
-    explicit StereoBlock (int numSamples)
-        : input (makeNoise (numChannels, numSamples, 17)), output (numChannels, numSamples)
-    {
-        inputBus.numChannels = numChannels;
-        inputBus.channelBuffers32 = const_cast<float**> (input.getArrayOfWritePointers());
-        outputBus.numChannels = numChannels;
-        outputBus.channelBuffers32 = const_cast<float**> (output.getArrayOfWritePointers());
-
-        data.processMode = Vst::kRealtime;
-        data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = numSamples;
-        data.numInputs = 1;
-        data.numOutputs = 1;
-        data.inputs = &inputBus;
-        data.outputs = &outputBus;
-    }
-
-    static constexpr int numChannels = 2;
-
-    juce::AudioBuffer<float> input, output;
-    Vst::AudioBusBuffers inputBus, outputBus;
-    Vst::ProcessData data;
-};
-
 class Vst3SteadyBlocks  : public ::testing::TestWithParam<SteadyBlocksCase> {};
 
 TEST_P (Vst3SteadyBlocks, AllocateNothingInTheModule)
@@ -67,12 +39,11 @@ TEST_P (Vst3SteadyBlocks, AllocateNothingInTheModule)
     Vst3Instance instance (module);
     ASSERT_TRUE (instance.isValid());
 
-    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, c.announcedBlockSize, 48000.0 };
-    ASSERT_EQ (instance.processor->setupProcessing (setup), kResultTrue);
-    ASSERT_EQ (instance.component->setActive (true), kResultOk);
-    instance.processor->setProcessing (true);
+    // The host's side is made before anything is counted.
+    const hosting::Vst3ProcessingSession session (*instance.component, *instance.processor, 48000.0, c.announcedBlockSize);
+    ASSERT_TRUE (session.isRunning()) << session.getError();
 
-    StereoBlock block (c.blockSize);
+    hosting::Vst3StereoBlock block (makeNoise (hosting::Vst3StereoBlock::numChannels, c.blockSize, 17));
     EXPECT_EQ (instance.processor->process (block.data), kResultTrue) << "the warm-up block";
 
     long allocations = 0;
@@ -90,9 +61,6 @@ TEST_P (Vst3SteadyBlocks, AllocateNothingInTheModule)
     EXPECT_EQ (blocksProcessed, numSteadyBlocks);
     EXPECT_EQ (allocations, 0) << "heap allocations in " << numSteadyBlocks << " steady blocks";
     EXPECT_TRUE (differsFrom (block.output, block.input)) << "the module did not process the blocks";
-
-    instance.processor->setProcessing (false);
-    instance.component->setActive (false);
 }
 
 INSTANTIATE_TEST_SUITE_P (Vst3RealTime, Vst3SteadyBlocks, ::testing::Values (
