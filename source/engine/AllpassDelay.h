@@ -57,20 +57,8 @@ public:
         return y - g * v;
     }
 
-    /** What a block loop that runs a left and a right section side by side
-        reads and moves on: the buffer, the write index and the reader. */
-    struct Cursor
-    {
-        float* data;
-        int length;
-        int& writeIndex;
-        InterpolatedRead& reader;
-    };
-
-    Cursor cursor() noexcept { return { buffer.data(), length, writeIndex, reader }; }
-
-    /** The buffer and the series form's running index, for a block loop
-        that keeps them in registers. */
+    /** The buffer and the series form's running index, for the paired
+        sections of the fast plate that take them over. */
     float* data() noexcept { return buffer.data(); }
     int& seriesIndex() noexcept { return reader.readIndex; }
 

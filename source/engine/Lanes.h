@@ -197,13 +197,4 @@ LUMBRA_LANE_INLINE Float select (Int mask, Float a, Float b) noexcept
     return (Float) ((mask & (Int) a) | (~mask & (Int) b));
 }
 
-/** ValueGuards' heldTo() in each lane: x held to [low, high], a NaN as
-    low.  MAXPS (a, b) is a > b ? a : b and MINPS (a, b) is a < b ? a : b,
-    the second operand for a NaN: exactly the two scalar steps. */
-LUMBRA_LANE_INLINE Float heldTo (Float x, float low, float high) noexcept
-{
-    const Float atLeastLow = (Float) _mm_max_ps ((__m128) x, _mm_set1_ps (low));
-    return (Float) _mm_min_ps ((__m128) atLeastLow, _mm_set1_ps (high));
-}
-
 } // namespace lumbra::pairs

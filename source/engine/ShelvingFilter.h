@@ -3,8 +3,6 @@
 #include "Lanes.h"
 #include "ValueGuards.h"
 
-#include <type_traits>
-
 namespace lumbra
 {
 
@@ -41,13 +39,6 @@ public:
     [[gnu::always_inline]] float operator() (float s) const noexcept
     {
         const float held = heldTo (s, lowest, highest);
-        return held - (held + offset) * 0.002f * held * held;
-    }
-
-    /** The same in both lanes of a pair. */
-    [[gnu::always_inline]] pairs::Float operator() (pairs::Float s) const noexcept
-    {
-        const pairs::Float held = pairs::heldTo (s, lowest, highest);
         return held - (held + offset) * 0.002f * held * held;
     }
 
@@ -117,34 +108,6 @@ public:
         return y;
     }
 
-    /** process() for n samples in place at one setting: the same bits,
-        with the coefficients and the history held in registers. */
-    [[gnu::always_inline]] void processBlock (float* samples, int n, float frequency, float gainDb, float q) noexcept
-    {
-        refresh (frequency, gainDb, q);
-
-        if (shape == Shape::highShelf)
-            filterBlock<Shape::highShelf> (samples, n);
-        else
-            filterBlock<Shape::lowShelf> (samples, n);
-    }
-
-    /** processBlock() for a left and a right filter of one shape at once,
-        side by side in the lanes of one register: the same bits. */
-    [[gnu::always_inline]] static void processPairBlock (ShelvingFilter& left, ShelvingFilter& right,
-                                                         float* samplesLeft, float* samplesRight, int n,
-                                                         float frequencyLeft, float gainDbLeft,
-                                                         float frequencyRight, float gainDbRight, float q) noexcept
-    {
-        left.refresh (frequencyLeft, gainDbLeft, q);
-        right.refresh (frequencyRight, gainDbRight, q);
-
-        if (left.shape == Shape::highShelf)
-            filterPairBlock<Shape::highShelf> (left, right, samplesLeft, samplesRight, n);
-        else
-            filterPairBlock<Shape::lowShelf> (left, right, samplesLeft, samplesRight, n);
-    }
-
     /** The filter of one shape stepped one sample at a time, with its
         coefficients and history held in locals: for loops that do other
         work between the samples.  finish() hands the history back. */
@@ -177,45 +140,13 @@ public:
         float h1, h2, h3, o1, o2;
     };
 
-    /** Runner for a left and a right filter of one shape, side by side in
-        lanes 0 and 1 of one register (2 and 3 repeat them): the same bits. */
-    template <Shape form>
-    struct PairRunner
-    {
-        [[gnu::always_inline]] PairRunner (const ShelvingFilter& l, const ShelvingFilter& r) noexcept
-            : c0 (pairs::of (l.b0, r.b0)), c1 (pairs::of (l.b1, r.b1)), c2 (pairs::of (l.b2, r.b2)),
-              d1 (pairs::of (l.a1, r.a1)), d2 (pairs::of (l.a2, r.a2)),
-              h1 (pairs::of (l.s1, r.s1)), h2 (pairs::of (l.s2, r.s2)), h3 (pairs::of (l.s3, r.s3)),
-              o1 (pairs::of (l.y1, r.y1)), o2 (pairs::of (l.y2, r.y2))
-        {
-        }
-
-        [[gnu::always_inline]] pairs::Float step (pairs::Float input) noexcept
-        {
-            const pairs::Float y = c0 * h1 + c1 * h2 + c2 * h3 - d1 * o1 - d2 * o2;
-            shift<form> (input, h1, h2, h3);
-            o2 = o1;
-            o1 = y;
-            return y;
-        }
-
-        [[gnu::always_inline]] void finish (ShelvingFilter& l, ShelvingFilter& r) const noexcept
-        {
-            l.s1 = h1[0]; l.s2 = h2[0]; l.s3 = h3[0]; l.y1 = o1[0]; l.y2 = o2[0];
-            r.s1 = h1[1]; r.s2 = h2[1]; r.s3 = h3[1]; r.y1 = o1[1]; r.y2 = o2[1];
-        }
-
-        const pairs::Float c0, c1, c2, d1, d2;
-        pairs::Float h1, h2, h3, o1, o2;
-    };
-
     /** A high shelf followed by a low shelf, for a left and a right side,
         in the four lanes of one register: high left, high right, low left,
         low right.  The high shelves run one sample ahead of the low ones,
         so that each step feeds the low shelves what the high ones gave a
         step before and every lane does its own filter's arithmetic: the
-        same bits as each filter on its own, in half the instructions of
-        two PairRunners.
+        same bits as each filter on its own, in half the instructions of the
+        two filters of a side.
 
         prime (x0) runs the high shelves alone on the first sample; then
         each next (x) runs the low shelves on the sample before x and the
@@ -418,17 +349,14 @@ private:
             shift<Shape::lowShelf> (input, s1, s2, s3);
     }
 
-    template <Shape form, typename Value>
-    [[gnu::always_inline]] static void shift (Value input, Value& h1, Value& h2, Value& h3) noexcept
+    template <Shape form>
+    [[gnu::always_inline]] static void shift (float input, float& h1, float& h2, float& h3) noexcept
     {
         if constexpr (form == Shape::highShelf)
         {
             h1 = highFirst (h2);
             h2 = highSecond (h3);
-            if constexpr (std::is_same_v<Value, float>)
-                h3 = heldTo (input, -largestStoredInput, largestStoredInput);
-            else
-                h3 = pairs::heldTo (input, -largestStoredInput, largestStoredInput);
+            h3 = heldTo (input, -largestStoredInput, largestStoredInput);
         }
         else
         {
@@ -436,33 +364,6 @@ private:
             h2 = lowSecond (h3);
             h3 = lowNewest (input);
         }
-    }
-
-    template <Shape form>
-    [[gnu::always_inline]] void filterBlock (float* samples, int n) noexcept
-    {
-        Runner<form> runner (*this);
-
-        for (int i = 0; i < n; ++i)
-            samples[i] = runner.step (samples[i]);
-
-        runner.finish (*this);
-    }
-
-    template <Shape form>
-    [[gnu::always_inline]] static void filterPairBlock (ShelvingFilter& l, ShelvingFilter& r,
-                                                        float* samplesLeft, float* samplesRight, int n) noexcept
-    {
-        PairRunner<form> runner (l, r);
-
-        for (int i = 0; i < n; ++i)
-        {
-            const pairs::Float y = runner.step (pairs::of (samplesLeft[i], samplesRight[i]));
-            samplesLeft[i] = y[0];
-            samplesRight[i] = y[1];
-        }
-
-        runner.finish (l, r);
     }
 };
 

@@ -35,8 +35,6 @@ public:
 
     using HighShelfRunner = ShelvingFilter::Runner<ShelvingFilter::Shape::highShelf>;
     using LowShelfRunner = ShelvingFilter::Runner<ShelvingFilter::Shape::lowShelf>;
-    using HighShelfPairRunner = ShelvingFilter::PairRunner<ShelvingFilter::Shape::highShelf>;
-    using LowShelfPairRunner = ShelvingFilter::PairRunner<ShelvingFilter::Shape::lowShelf>;
 
     /** Both stages stepped one sample at a time with the controls read
         once, for loops that do other work between the samples: what
@@ -60,28 +58,6 @@ public:
         LowShelfRunner low;
     };
 
-    /** Runner for a left and a right equaliser side by side in lanes 0 and
-        1 of one register: the same bits as each on its own. */
-    struct PairRunner
-    {
-        [[gnu::always_inline]] PairRunner (YimEq& left, YimEq& right) noexcept
-            : high ((left.refreshCoefficients(), right.refreshCoefficients(), left.highShelf), right.highShelf),
-              low (left.lowShelf, right.lowShelf)
-        {
-        }
-
-        [[gnu::always_inline]] pairs::Float step (pairs::Float samples) noexcept { return low.step (high.step (samples)); }
-
-        [[gnu::always_inline]] void finish (YimEq& left, YimEq& right) const noexcept
-        {
-            high.finish (left.highShelf, right.highShelf);
-            low.finish (left.lowShelf, right.lowShelf);
-        }
-
-        HighShelfPairRunner high;
-        LowShelfPairRunner low;
-    };
-
     /** Both stages of a left and a right equaliser in the four lanes of one
         register, the high shelves a sample ahead of the low ones (see
         ShelvingFilter::ChainPairRunner), the controls read once. */
@@ -95,33 +71,6 @@ public:
     [[gnu::always_inline]] static void finish (const ShelvingFilter::ChainPairRunner& runner, YimEq& left, YimEq& right) noexcept
     {
         runner.finish (left.highShelf, right.highShelf, left.lowShelf, right.lowShelf);
-    }
-
-    /** process() for n samples in place, the controls read once. */
-    [[gnu::always_inline]] void processBlock (float* samples, int n) noexcept
-    {
-        Runner runner (*this);
-
-        for (int i = 0; i < n; ++i)
-            samples[i] = runner.step (samples[i]);
-
-        runner.finish (*this);
-    }
-
-    /** processBlock() for a left and a right equaliser at once, the two
-        sides side by side in one register. */
-    [[gnu::always_inline]] static void processPairBlock (YimEq& left, YimEq& right, float* samplesLeft, float* samplesRight, int n) noexcept
-    {
-        PairRunner runner (left, right);
-
-        for (int i = 0; i < n; ++i)
-        {
-            const pairs::Float y = runner.step (pairs::of (samplesLeft[i], samplesRight[i]));
-            samplesLeft[i] = y[0];
-            samplesRight[i] = y[1];
-        }
-
-        runner.finish (left, right);
     }
 
     /** Brings both stages' coefficients up to date with the controls, read
