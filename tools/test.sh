@@ -30,4 +30,35 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan-suppressions.txt}"
 
-ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900
+tests=(ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900)
+
+# The LV2 tests must host the build tree's bundle.  JUCE's LV2 host searches
+# ~/.lv2, /usr/local/lib/lv2 and /usr/lib/lv2 before any other folder, and
+# lilv keeps the first bundle it finds for a plug-in's URI while it may take
+# the UI from another: with a copy installed (by tools/install.sh or the
+# Debian package) the tests would host that copy, with the build tree's UI
+# beside it.  As root, the tests run in a mount namespace of their own in
+# which the installed copies are hidden behind an empty folder.
+installed=()
+for folder in "$HOME/.lv2" /usr/local/lib/lv2 /usr/lib/lv2; do
+    [[ -d "$folder/lumbra.lv2" ]] && installed+=("$folder/lumbra.lv2")
+done
+
+if ((${#installed[@]})) && unshare --mount --propagation private true 2>/dev/null; then
+    echo "hiding the installed LV2 bundles from the tests: ${installed[*]}"
+    empty="$(mktemp -d)"
+    status=0
+    unshare --mount --propagation private -- bash -c '
+        set -e
+        empty="$1" count="$2"
+        shift 2
+        for ((i = 0; i < count; i++)); do mount --bind "$empty" "$1"; shift; done
+        exec "$@"' hide "$empty" "${#installed[@]}" "${installed[@]}" "${tests[@]}" || status=$?
+    rmdir "$empty"
+    exit "$status"
+elif ((${#installed[@]})); then
+    echo "warning: installed LV2 bundles (${installed[*]}) shadow the build tree's in the LV2 tests" >&2
+    "${tests[@]}"
+else
+    "${tests[@]}"
+fi
