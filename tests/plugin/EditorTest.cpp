@@ -9,6 +9,7 @@
 
 #include "Vst2Host.h"
 #include "Vst3Host.h"
+#include "../support/EdgeContrast.h"
 
 #include <algorithm>
 #include <chrono>
@@ -149,39 +150,6 @@ private:
     ::Display* display = nullptr;
     ::Window window = 0;
 };
-
-/** Edge contrast of a capture: the mean squared difference between
-    neighbouring pixels, times the scale.  A sharp edge keeps one pixel of
-    full contrast at any scale, so a sharp editor at 2x measures about what
-    it does at 1x; a 1x picture enlarged measures about half of that. */
-double edgeContrast (const std::vector<unsigned long>& pixels, int width, int height, int scale)
-{
-    const auto difference = [] (unsigned long a, unsigned long b)
-    {
-        double sum = 0.0;
-
-        for (int shift : { 0, 8, 16 })
-        {
-            const double d = (double) ((a >> shift) & 0xff) - (double) ((b >> shift) & 0xff);
-            sum += d * d;
-        }
-
-        return sum;
-    };
-
-    double sum = 0.0;
-
-    for (int y = 0; y + 1 < height; ++y)
-    {
-        for (int x = 0; x + 1 < width; ++x)
-        {
-            const auto here = pixels[(size_t) (y * width + x)];
-            sum += difference (here, pixels[(size_t) (y * width + x + 1)]) + difference (here, pixels[(size_t) ((y + 1) * width + x)]);
-        }
-    }
-
-    return scale * sum / (2.0 * (width - 1) * (height - 1));
-}
 
 /** Keeps serving the host's side until the condition holds or a generous
     limit runs out; returns whether it held. */
@@ -460,7 +428,7 @@ TEST (Vst3Editor, AtTwoHundredPercentTheViewIsTwiceAsLargeAndAsSharp)
     for (int y = 0; y < editorHeight; ++y)
         editorAtOnce.insert (editorAtOnce.end(), atOnce.begin() + y * window.width, atOnce.begin() + y * window.width + editorWidth);
 
-    const double reference = edgeContrast (editorAtOnce, editorWidth, editorHeight, 1);
+    const double reference = test::edgeContrast (editorAtOnce, editorWidth, editorHeight, 1);
 
     for (const auto& c : { ScaledViewCase { "the host's content scale 2", 2.0, 100 },
                            ScaledViewCase { "the user's choice of 200 %", 0.0, 200 } })
@@ -469,7 +437,7 @@ TEST (Vst3Editor, AtTwoHundredPercentTheViewIsTwiceAsLargeAndAsSharp)
 
         const auto atTwice = openAndCapture (c, 2);
         ASSERT_FALSE (atTwice.empty());
-        EXPECT_GT (edgeContrast (atTwice, window.width, window.height, 2), 0.85 * reference);
+        EXPECT_GT (test::edgeContrast (atTwice, window.width, window.height, 2), 0.85 * reference);
     }
 
     PreferencesFolder::chooseEditorSize (100);
