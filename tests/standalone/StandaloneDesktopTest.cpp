@@ -101,18 +101,101 @@ protected:
         const auto window = test::findWindow (windowTitle);
         ASSERT_TRUE (window.has_value()) << "no window came up";
 
-        // The menu sits in the title bar, right of JUCE's "Options" button.
-        test::xdotool ({ "mousemove", "--window", window->id, "156", "15", "click", "1" });
-        ASSERT_TRUE (test::findWindow ("menu").has_value()) << "the click opened no menu";
+        // A user clicks what they see: on a slow machine (a sanitizer build
+        // on a busy one) the window is mapped well before it is laid out
+        // and drawn.
+        ASSERT_TRUE (waitUntilDrawnAndStill (windowTitle, 1000)) << "the window was never drawn";
 
-        std::vector<std::string> command { "key" };
-        command.insert (command.end(), keys.begin(), keys.end());
-        test::xdotool (command);
+        // The menu sits in the title bar, right of JUCE's "Options" button.
+        ASSERT_TRUE (test::xdotoolSucceeds ({ "mousemove", "--window", window->id, "156", "15", "click", "1" }));
+        ASSERT_TRUE (waitNudging ([] { return test::windowNow ("menu").has_value(); })) << "the click opened no menu";
+        ASSERT_TRUE (waitUntilDrawnAndStill ("menu", 2)) << "the menu was never drawn";
+
+        for (const auto& key : keys)
+            ASSERT_TRUE (pressInMenu (key)) << key << " had no effect on the menu";
+
         EXPECT_TRUE (test::waitUntilNoWindow ("menu"));
 
         // The choice travels on through a message or two after the menu closes.
         juce::Thread::sleep (500);
         quit (*application);
+    }
+
+    /** What the open menu shows, or nothing once it is closed. */
+    static std::optional<std::vector<std::uint32_t>> menuPixels()
+    {
+        const auto menu = test::windowNow ("menu");
+
+        if (! menu.has_value())
+            return std::nullopt;
+
+        return test::ScreenReader().read (menu->x, menu->y, menu->width, menu->height);
+    }
+
+    /** Waits until a condition holds (a generous limit), moving the
+        pointer a pixel to the side and back now and then, as a resting hand
+        does; whether it held.  JUCE reads the X connection when it has
+        news: an event that Xlib took in during one of the application's own
+        round trips (a timer asking where the pointer is, say) waits for the
+        next event to arrive, and on a display nobody touches none comes.
+        On a starved machine this has held up a click or a key for good. */
+    template <typename Condition>
+    static bool waitNudging (Condition&& condition)
+    {
+        for (int look = 0; look < 300; ++look)
+        {
+            if (condition())
+                return true;
+
+            if (look % 20 == 19)
+                test::xdotoolSucceeds ({ "mousemove_relative", "--", "1", "0", "mousemove_relative", "--", "-1", "0" });
+
+            juce::Thread::sleep (100);
+        }
+
+        return false;
+    }
+
+    /** Presses a key in the open menu, as a user does: one key, then a
+        look at whether the menu moved its highlight or closed before the
+        next. */
+    static bool pressInMenu (const std::string& key)
+    {
+        const auto before = menuPixels();
+        return before.has_value()
+            && test::xdotoolSucceeds ({ "key", key })
+            && waitNudging ([&] { return menuPixels() != before; });
+    }
+
+    /** Waits until the window of that title shows more than that many
+        colours and two looks a moment apart find the same pixels in the
+        same place (a generous limit); whether it did. */
+    static bool waitUntilDrawnAndStill (const std::string& title, size_t minimumColours)
+    {
+        const test::ScreenReader screen;
+        std::vector<std::uint32_t> previous;
+        std::string previousPlace;
+
+        for (int attempt = 0; attempt < 300; ++attempt)
+        {
+            if (const auto window = test::findWindow (title))
+            {
+                const auto pixels = screen.read (window->x, window->y, window->width, window->height);
+                const auto place = std::to_string (window->x) + "," + std::to_string (window->y) + " "
+                                 + std::to_string (window->width) + "x" + std::to_string (window->height);
+                const auto colours = std::set<std::uint32_t> (pixels.begin(), pixels.end()).size();
+
+                if (colours > minimumColours && pixels == previous && place == previousPlace)
+                    return true;
+
+                previous = pixels;
+                previousPlace = place;
+            }
+
+            juce::Thread::sleep (100);
+        }
+
+        return false;
     }
 
     /** The editor's area of the application's window once it is drawn and

@@ -226,6 +226,11 @@ std::string xdotool (const std::vector<std::string>& arguments)
     return run.exitStatus == 0 ? run.standardOutput : std::string();
 }
 
+bool xdotoolSucceeds (const std::vector<std::string>& arguments)
+{
+    return runProgram ("/usr/bin/xdotool", arguments, {}).exitStatus == 0;
+}
+
 namespace
 {
     /** Polls for a while, until the condition holds; whether it did. */
@@ -250,11 +255,12 @@ namespace
     }
 } // namespace
 
-std::optional<WindowGeometry> findWindow (const std::string& title)
+std::optional<WindowGeometry> windowNow (const std::string& title)
 {
     WindowGeometry window;
+    window.id = firstWindowTitled (title);
 
-    if (! waitFor ([&] { window.id = firstWindowTitled (title); return ! window.id.empty(); }))
+    if (window.id.empty())
         return std::nullopt;
 
     // "WINDOW=...", "X=...", "Y=...", "WIDTH=...", "HEIGHT=...", one a line.
@@ -263,10 +269,20 @@ std::optional<WindowGeometry> findWindow (const std::string& title)
     for (const auto& line : juce::StringArray::fromLines (xdotool ({ "getwindowgeometry", "--shell", window.id })))
         values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
 
+    if (! values.containsKey ("WIDTH"))
+        return std::nullopt;   // gone between the two questions
+
     window.x = values["X"].getIntValue();
     window.y = values["Y"].getIntValue();
     window.width = values["WIDTH"].getIntValue();
     window.height = values["HEIGHT"].getIntValue();
+    return window;
+}
+
+std::optional<WindowGeometry> findWindow (const std::string& title)
+{
+    std::optional<WindowGeometry> window;
+    waitFor ([&] { window = windowNow (title); return window.has_value(); });
     return window;
 }
 

@@ -83,12 +83,19 @@ private:
     failure. */
 std::string xdotool (const std::vector<std::string>& arguments);
 
+/** Whether xdotool carried out a command (a click, keys) that answers
+    nothing. */
+bool xdotoolSucceeds (const std::vector<std::string>& arguments);
+
 /** A window's place and size on the screen, as xdotool reports them. */
 struct WindowGeometry
 {
     std::string id;
     int x = 0, y = 0, width = 0, height = 0;
 };
+
+/** The first visible window of that exact title as it is now, if any. */
+std::optional<WindowGeometry> windowNow (const std::string& title);
 
 /** The first visible window of that exact title, once it is mapped (a
     generous limit); none when it never comes. */
