@@ -173,25 +173,30 @@ protected:
     static bool waitUntilDrawnAndStill (const std::string& title, size_t minimumColours)
     {
         const test::ScreenReader screen;
-        std::vector<std::uint32_t> previous;
-        std::string previousPlace;
+        std::optional<test::WindowGeometry> previousWindow;
+        std::vector<std::uint32_t> previousPixels;
+
+        const auto samePlace = [] (const test::WindowGeometry& a, const test::WindowGeometry& b)
+        {
+            return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+        };
 
         for (int attempt = 0; attempt < 300; ++attempt)
         {
-            if (const auto window = test::findWindow (title))
-            {
-                const auto pixels = screen.read (window->x, window->y, window->width, window->height);
-                const auto place = std::to_string (window->x) + "," + std::to_string (window->y) + " "
-                                 + std::to_string (window->width) + "x" + std::to_string (window->height);
-                const auto colours = std::set<std::uint32_t> (pixels.begin(), pixels.end()).size();
+            const auto window = test::windowNow (title);
 
-                if (colours > minimumColours && pixels == previous && place == previousPlace)
+            if (window.has_value())
+            {
+                auto pixels = screen.read (window->x, window->y, window->width, window->height);
+
+                if (colourCount (pixels) > minimumColours && previousWindow.has_value()
+                     && samePlace (*window, *previousWindow) && pixels == previousPixels)
                     return true;
 
-                previous = pixels;
-                previousPlace = place;
+                previousPixels = std::move (pixels);
             }
 
+            previousWindow = window;
             juce::Thread::sleep (100);
         }
 
@@ -241,10 +246,15 @@ protected:
         return capture;
     }
 
+    static size_t colourCount (const std::vector<std::uint32_t>& pixels)
+    {
+        return std::set<std::uint32_t> (pixels.begin(), pixels.end()).size();
+    }
+
     static bool isDrawn (const std::vector<std::uint32_t>& pixels)
     {
         // The panel's picture has thousands of colours; an undrawn window one.
-        return std::set<std::uint32_t> (pixels.begin(), pixels.end()).size() > 1000;
+        return colourCount (pixels) > 1000;
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
