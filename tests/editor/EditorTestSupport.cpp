@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "../support/TemporaryFolder.h"
 
 #include <cstdlib>
 
@@ -23,9 +24,8 @@ namespace
     public:
         void SetUp() override
         {
-            folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getNonexistentChildFile ("lumbra-editor-config", {}, false);
-            folder.createDirectory();
+            folder = test::makeTemporaryFolder ("lumbra-editor-config");
+            ASSERT_TRUE (folder.isDirectory()) << "no temporary folder could be made";
             ::setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
         }
 

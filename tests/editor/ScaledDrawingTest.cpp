@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "../support/TemporaryFolder.h"
 
 #include <EmbeddedResources.h>
 #include <EditorPreferences.h>
@@ -187,8 +188,8 @@ TEST (EditorPreferences, ReadsOnlyAnOfferedSizeAndOtherwise100)
         { "binary junk", "\x01\x02\xff\xfe", 100 },
     };
 
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("lumbra-preferences", {}, false);
-    ASSERT_TRUE (folder.createDirectory());
+    const auto folder = test::makeTemporaryFolder ("lumbra-preferences");
+    ASSERT_TRUE (folder.isDirectory());
     const auto file = folder.getChildFile ("editor.settings");
 
     for (const auto& c : cases)
@@ -209,7 +210,8 @@ TEST (EditorPreferences, ReadsOnlyAnOfferedSizeAndOtherwise100)
 
 TEST (EditorPreferences, WritesAnOfferedSizeAndRefusesAnyOther)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("lumbra-preferences", {}, false);
+    const auto folder = test::makeTemporaryFolder ("lumbra-preferences");
+    ASSERT_TRUE (folder.isDirectory());
     const auto file = folder.getChildFile ("deeper/editor.settings");
 
     for (const int percent : editorPreferences::scaleChoices)

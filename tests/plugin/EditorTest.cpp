@@ -10,6 +10,7 @@
 #include "Vst2Host.h"
 #include "Vst3Host.h"
 #include "../support/EdgeContrast.h"
+#include "../support/TemporaryFolder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -50,8 +51,8 @@ class PreferencesFolder  : public ::testing::Environment
 public:
     void SetUp() override
     {
+        ASSERT_TRUE (folder.isDirectory()) << "no temporary folder could be made";
         ::setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
-        folder.createDirectory();
     }
 
     void TearDown() override
@@ -66,8 +67,7 @@ public:
     }
 
 private:
-    static inline const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                                .getNonexistentChildFile ("lumbra-plugin-config", {}, false);
+    static inline const juce::File folder = test::makeTemporaryFolder ("lumbra-plugin-config");
 };
 
 [[maybe_unused]] auto* const preferencesFolder = ::testing::AddGlobalTestEnvironment (new PreferencesFolder());
